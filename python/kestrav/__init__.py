@@ -11,12 +11,24 @@ Every step is the one a user takes in the monitor's window, on the same
 core: the same bridge strings, PEC checks, retries and cell statuses.
 """
 
-from ._errors import BridgeLost, BridgeRefused, ConfigMismatch, Error, PecError
+import logging
+
+from . import _core
+from ._errors import (BoardAbsent, BridgeLost, BridgeRefused, BridgeUnavailable, ConfigMismatch, ControlUnavailable,
+                      Error, Locked, NotTaken, PecError)
 from ._stack import BROADCASTABLE, Board, Sim, Stack, open
-from ._types import BoardReading, Cells, Config, Flags, Pec, Snapshot, Temps
+from ._types import BoardReading, Cells, Config, Flags, Pec, Snapshot, Status, Temps
+
+# The programs' own version, passed to the binding by the build.
+__version__: str = _core.__version__
+
+# What the package tells (opening, closing) goes to logging.getLogger("kestrav");
+# silent unless the application configures logging.
+logging.getLogger("kestrav").addHandler(logging.NullHandler())
 
 __all__ = [
     "open", "Stack", "Board", "Sim", "BROADCASTABLE",
-    "Cells", "Temps", "Flags", "Config", "Pec", "Snapshot", "BoardReading",
-    "Error", "BridgeRefused", "BridgeLost", "PecError", "ConfigMismatch",
+    "Cells", "Temps", "Flags", "Config", "Pec", "Snapshot", "BoardReading", "Status",
+    "Error", "BridgeRefused", "BridgeLost", "BridgeUnavailable", "PecError", "BoardAbsent", "ConfigMismatch",
+    "NotTaken", "ControlUnavailable", "Locked",
 ]

@@ -8,11 +8,12 @@ import argparse
 import dataclasses
 import json
 import sys
+from typing import List, Optional
 
 from . import Error, open as open_stack
 
 
-def _parser():
+def _parser() -> argparse.ArgumentParser:
     p = argparse.ArgumentParser(prog="python3 -m kestrav", description="Read a KESTRAV-2 stack from a shell.")
     sub = p.add_subparsers(dest="command", required=True)
     snap = sub.add_parser("snapshot", help="print one pass over every board as JSON")
@@ -23,17 +24,17 @@ def _parser():
     return p
 
 
-def _jsonable(value):
+def _jsonable(value: object) -> object:
     if isinstance(value, frozenset):
         return sorted(value)
-    if dataclasses.is_dataclass(value):
+    if dataclasses.is_dataclass(value) and not isinstance(value, type):
         return {f.name: _jsonable(getattr(value, f.name)) for f in dataclasses.fields(value)}
     if isinstance(value, (list, tuple)):
         return [_jsonable(v) for v in value]
     return value
 
 
-def main(argv=None):
+def main(argv: Optional[List[str]] = None) -> int:
     parser = _parser()
     args = parser.parse_args(argv)  # status 2 and the usage line on bad arguments
     if args.command == "snapshot" and args.boards is not None and not 1 <= args.boards <= 10:

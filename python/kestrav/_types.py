@@ -1,8 +1,40 @@
 """The readings of a stack: frozen dataclasses, volts as floats, sets of
-cell numbers (1..12) as frozensets."""
+cell numbers (1..12) as frozensets, cell statuses as :class:`Status`."""
 
+import enum
 from dataclasses import dataclass
-from typing import FrozenSet, Tuple
+from typing import Dict, FrozenSet, Iterable, Tuple
+
+from . import _core
+
+
+def _meanings() -> Dict[str, str]:
+    # The status legend the spreadsheet lists ("UV = UNDER VOLTAGE"), from
+    # the core's one table of cell statuses.
+    return {short: legend.split(" = ", 1)[1] for short, legend in _core.status_legend()}
+
+
+_MEANINGS = _meanings()
+
+
+class Status(enum.StrEnum):
+    """The status of one cell as the window shows it, derived from the
+    discharge and mask bits prepared and the flags the chip last reported.
+    Each equals its short name ("OK" == Status.OK); ``meaning`` is the
+    status legend's text."""
+
+    NR = "NR"
+    OK = "OK"
+    DC = "DC"
+    UV = "UV"
+    OV = "OV"
+    MI = "MI"
+    MD = "MD"
+
+    @property
+    def meaning(self) -> str:
+        """"NO READING", "GOOD", "DISCHARGE", "UNDER VOLTAGE", ..."""
+        return _MEANINGS[self.value]
 
 
 @dataclass(frozen=True)
@@ -15,7 +47,7 @@ class Pec:
     computed: int
     ok: bool
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         mark = "==" if self.ok else "!="
         return f"Pec(0x{self.received:02X} {mark} 0x{self.computed:02X})"
 
@@ -64,7 +96,7 @@ class Config:
     matches_prepared: bool
     pec: Pec
 
-    def hex(self):
+    def hex(self) -> str:
         return " ".join(f"{r:02X}" for r in self.registers)
 
 
@@ -77,7 +109,7 @@ class BoardReading:
     cells: Cells
     temps: Temps
     flags: Flags
-    statuses: Tuple[str, ...]
+    statuses: Tuple[Status, ...]
 
 
 @dataclass(frozen=True)
@@ -88,11 +120,11 @@ class Snapshot:
     boards: Tuple[BoardReading, ...]
 
 
-def cell_set(mask):
+def cell_set(mask: int) -> FrozenSet[int]:
     return frozenset(c for c in range(1, 13) if mask >> (c - 1) & 1)
 
 
-def cell_mask(cells, what):
+def cell_mask(cells: Iterable[int], what: str) -> int:
     mask = 0
     for c in cells:
         if isinstance(c, bool) or not isinstance(c, int) or not 1 <= c <= 12:
@@ -101,25 +133,31 @@ def cell_mask(cells, what):
     return mask
 
 
-def pec(t):
-    return Pec(*t)
+def statuses(names: Iterable[str]) -> Tuple[Status, ...]:
+    return tuple(Status(n) for n in names)
 
 
-def cells(t):
-    board, volts, codes, p = t
-    return Cells(board, tuple(volts), tuple(codes), pec(p))
+def pec(p: _core.PecCheck) -> Pec:
+    return Pec(p.received, p.computed, p.ok)
 
 
-def temps(t):
-    board, e1, e2, it, p = t
-    return Temps(board, e1, e2, it, pec(p))
+def cells(r: _core.CellsReading) -> Cells:
+    return Cells(r.board, tuple(r.volts), tuple(r.codes), pec(r.pec))
 
 
-def flags(t):
-    board, uv, ov, raw, p = t
-    return Flags(board, cell_set(uv), cell_set(ov), tuple(raw), pec(p))
+def temps(r: _core.TempsReading) -> Temps:
+    return Temps(r.board, r.etmp1, r.etmp2, r.itmp, pec(r.pec))
 
 
-def config(t):
-    board, registers, vuv, vov, matches, p = t
-    return Config(board, tuple(registers), vuv, vov, matches, pec(p))
+def flags(r: _core.FlagsReading) -> Flags:
+    raw = tuple(r.raw)
+    return Flags(r.board, cell_set(r.uv), cell_set(r.ov), (raw[0], raw[1], raw[2]), pec(r.pec))
+
+
+def config(r: _core.ConfigReading) -> Config:
+    return Config(r.board, tuple(r.registers), r.vuv, r.vov, r.matches_prepared, pec(r.pec))
+
+
+def board_reading(r: _core.BoardSnapshot) -> BoardReading:
+    return BoardReading(r.board, int(r.address, 16), cells(r.cells), temps(r.temps), flags(r.flags),
+                        statuses(r.statuses))

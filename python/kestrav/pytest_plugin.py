@@ -4,12 +4,14 @@ Adds the ``kestrav_stack`` fixture, an open stack on ``--kestrav-uri``
 ("sim:10" by default), so one suite runs on the simulator in CI and on the
 bench with ``--kestrav-uri ftdi:``."""
 
+from typing import Iterator
+
 import pytest
 
 import kestrav
 
 
-def pytest_addoption(parser):
+def pytest_addoption(parser: pytest.Parser) -> None:
     parser.addoption(
         "--kestrav-uri",
         default="sim:10",
@@ -18,7 +20,7 @@ def pytest_addoption(parser):
 
 
 @pytest.fixture
-def kestrav_stack(request):
+def kestrav_stack(request: pytest.FixtureRequest) -> Iterator[kestrav.Stack]:
     """An open kestrav.Stack on --kestrav-uri, closed after the test."""
     with kestrav.open(request.config.getoption("--kestrav-uri")) as stack:
         yield stack

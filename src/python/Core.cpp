@@ -1,5 +1,6 @@
-// kestrav._core: the headless session for Python. Plain tuples out, the
-// package's exception classes raised; the interpreter's lock is released
+// kestrav._core: the headless session for Python. Readings out as small
+// read-only classes with named fields, the package's exception classes
+// raised; the interpreter's lock is released
 // for every bridge transaction, so other Python threads run meanwhile.
 
 #include <pybind11/pybind11.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "app/StackConfigSteps.h"
+#include "display/CellStatusCodes.h"
 #include "headless/Session.h"
 #include "sim/Simulator.h"
 
@@ -63,17 +65,6 @@ void raise(const Failure& f) {
       break;
   }
   PyErr_SetObject(exc.get_type().ptr(), exc.ptr());
-}
-
-py::tuple pec(const PecCheck& p) { return py::make_tuple(p.received, p.computed, p.ok); }
-
-py::tuple cells(const CellsReading& r) {
-  return py::make_tuple(r.board + 1, py::cast(r.volts), py::cast(r.codes), pec(r.pec));
-}
-py::tuple temps(const TempsReading& r) { return py::make_tuple(r.board + 1, r.etmp1, r.etmp2, r.itmp, pec(r.pec)); }
-py::tuple flags(const FlagsReading& r) { return py::make_tuple(r.board + 1, r.uv, r.ov, py::cast(r.raw), pec(r.pec)); }
-py::tuple config(const ConfigReading& r) {
-  return py::make_tuple(r.board + 1, py::cast(r.registers), r.vuv, r.vov, r.matchesPrepared, pec(r.pec));
 }
 
 // The session of one stack; closed, every call raises.
@@ -153,6 +144,62 @@ PYBIND11_MODULE(_core, m) {
     }
   });
 
+  m.attr("__version__") = KESTRAV_VERSION;
+  // The cell statuses in code order, each with its status legend text.
+  m.def("status_legend", [] {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& c : kestrav::display::kCellStatusCodes) out.emplace_back(c.shortName, c.statusLegend);
+    return out;
+  });
+
+  // The readings, boards numbered from 1 as the package numbers them.
+  py::class_<PecCheck>(m, "PecCheck")
+      .def_readonly("received", &PecCheck::received)
+      .def_readonly("computed", &PecCheck::computed)
+      .def_readonly("ok", &PecCheck::ok);
+  py::class_<CellsReading>(m, "CellsReading")
+      .def_property_readonly("board", [](const CellsReading& r) { return r.board + 1; })
+      .def_readonly("volts", &CellsReading::volts)
+      .def_readonly("codes", &CellsReading::codes)
+      .def_readonly("pec", &CellsReading::pec);
+  py::class_<TempsReading>(m, "TempsReading")
+      .def_property_readonly("board", [](const TempsReading& r) { return r.board + 1; })
+      .def_readonly("etmp1", &TempsReading::etmp1)
+      .def_readonly("etmp2", &TempsReading::etmp2)
+      .def_readonly("itmp", &TempsReading::itmp)
+      .def_readonly("pec", &TempsReading::pec);
+  py::class_<FlagsReading>(m, "FlagsReading")
+      .def_property_readonly("board", [](const FlagsReading& r) { return r.board + 1; })
+      .def_readonly("uv", &FlagsReading::uv)
+      .def_readonly("ov", &FlagsReading::ov)
+      .def_readonly("raw", &FlagsReading::raw)
+      .def_readonly("pec", &FlagsReading::pec);
+  py::class_<ConfigReading>(m, "ConfigReading")
+      .def_property_readonly("board", [](const ConfigReading& r) { return r.board + 1; })
+      .def_readonly("registers", &ConfigReading::registers)
+      .def_readonly("vuv", &ConfigReading::vuv)
+      .def_readonly("vov", &ConfigReading::vov)
+      .def_readonly("matches_prepared", &ConfigReading::matchesPrepared)
+      .def_readonly("pec", &ConfigReading::pec);
+  py::class_<PreparedConfig>(m, "PreparedConfig")
+      .def_readonly("registers", &PreparedConfig::registers)
+      .def_readonly("cdc", &PreparedConfig::cdc)
+      .def_readonly("cell10", &PreparedConfig::cell10)
+      .def_readonly("lvlpl", &PreparedConfig::lvlpl)
+      .def_readonly("gpio1", &PreparedConfig::gpio1)
+      .def_readonly("gpio2", &PreparedConfig::gpio2)
+      .def_readonly("discharge", &PreparedConfig::discharge)
+      .def_readonly("mask", &PreparedConfig::mask)
+      .def_readonly("vuv", &PreparedConfig::vuv)
+      .def_readonly("vov", &PreparedConfig::vov);
+  py::class_<BoardSnapshot>(m, "BoardSnapshot")
+      .def_property_readonly("board", [](const BoardSnapshot& r) { return r.board + 1; })
+      .def_readonly("address", &BoardSnapshot::address)
+      .def_readonly("cells", &BoardSnapshot::cells)
+      .def_readonly("temps", &BoardSnapshot::temps)
+      .def_readonly("flags", &BoardSnapshot::flags)
+      .def_readonly("statuses", &BoardSnapshot::statuses);
+
   py::class_<Stack>(m, "Session")
       .def(py::init<const std::string&, bool, const std::string&, int>(), py::arg("uri"), py::arg("pec_match_only"),
            py::arg("trace"), py::arg("settle_ms"))
@@ -176,8 +223,7 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, int b) {
              PreparedConfig p;
              st.run([&](Session& s) { return s.prepared(b - 1, p); });
-             return py::make_tuple(py::cast(p.registers), p.cdc, p.cell10, p.lvlpl, p.gpio1, p.gpio2, p.discharge,
-                                   p.mask, p.vuv, p.vov);
+             return p;
            })
       .def("set_cdc", [](Stack& st, int b, int mode) { st.run([&](Session& s) { return s.setCdc(b - 1, mode); }); })
       .def("set_config_flag",
@@ -211,25 +257,25 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, int b) {
              ConfigReading r;
              st.run([&](Session& s) { return s.readConfig(b - 1, r); });
-             return config(r);
+             return r;
            })
       .def("read_cells",
            [](Stack& st, int b, bool start) {
              CellsReading r;
              st.run([&](Session& s) { return s.readCells(b - 1, start, r); });
-             return cells(r);
+             return r;
            })
       .def("read_temps",
            [](Stack& st, int b, bool start) {
              TempsReading r;
              st.run([&](Session& s) { return s.readTemps(b - 1, start, r); });
-             return temps(r);
+             return r;
            })
       .def("read_flags",
            [](Stack& st, int b) {
              FlagsReading r;
              st.run([&](Session& s) { return s.readFlags(b - 1, r); });
-             return flags(r);
+             return r;
            })
       .def("start",
            [](Stack& st, int b, const std::string& what) {
@@ -240,17 +286,13 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, int b) {
              std::array<std::string, 12> out;
              st.run([&](Session& s) { return s.statuses(b - 1, out); });
-             return py::tuple(py::cast(out));
+             return out;
            })
       .def("read_all",
            [](Stack& st) {
              std::vector<BoardSnapshot> all;
              st.run([&](Session& s) { return s.readAll(all); });
-             py::list out;
-             for (const BoardSnapshot& b : all)
-               out.append(py::make_tuple(b.board + 1, b.address, cells(b.cells), temps(b.temps), flags(b.flags),
-                                         py::tuple(py::cast(b.statuses))));
-             return out;
+             return all;
            })
       // The simulator of a "sim:" stack; boards from 1, cells 1..12.
       .def("sim_set_cell", [](Stack& st, int b, int c, double v) { st.sim().setCellVolts(b - 1, c, v); })
@@ -260,7 +302,6 @@ PYBIND11_MODULE(_core, m) {
              st.sim().setFaultShares(corrupt, shortShare, drop);
            })
       .def("sim_unplug", [](Stack& st) { st.sim().unplug(); })
-      // The cost of one crossing into C++ and back, for the benchmark.
       .def("config_json", [](Stack& st) { return kestrav::app::preparedStackConfigJson(st.s().monitor()); })
       .def("apply_config_json",
            [](Stack& st, const std::string& text) {
@@ -278,5 +319,6 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, const std::string& path) {
              st.run([&](Session& s) { return configFault(Fault::Io, kestrav::app::saveStackConfig(s.monitor(), path)); });
            })
+      // The cost of one crossing into C++ and back, for the benchmark.
       .def("noop", [](Stack& st) { st.run([](Session&) { return Failure{}; }); });
 }

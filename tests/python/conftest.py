@@ -1,5 +1,6 @@
 import os
 import subprocess
+from typing import Iterator
 
 import pytest
 
@@ -7,7 +8,7 @@ BUILD = os.environ.get("KESTRAV_BUILD_DIR", os.path.join(os.path.dirname(__file_
 
 
 @pytest.fixture
-def sim_pty():
+def sim_pty() -> Iterator[str]:
     """kestrav-sim serving two boards on a pseudo-terminal; its path."""
     proc = subprocess.Popen(
         [os.path.join(BUILD, "kestrav-sim"), "--boards", "2", "--seed", "3"],
@@ -16,6 +17,7 @@ def sim_pty():
         text=True,
     )
     try:
+        assert proc.stdout is not None
         path = proc.stdout.readline().strip()
         assert path.startswith("/dev/"), path
         yield path

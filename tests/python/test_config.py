@@ -3,7 +3,9 @@ config dict, and the same bridge strings as kestrav-log for the same file."""
 
 import json
 import os
+import pathlib
 import subprocess
+from typing import Any, Dict, List, Union
 
 import pytest
 
@@ -14,12 +16,13 @@ from conftest import BUILD
 EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "stack-config.json")
 
 
-def example():
+def example() -> Dict[str, Any]:
     with open(EXAMPLE) as f:
-        return json.load(f)
+        value: Dict[str, Any] = json.load(f)
+        return value
 
 
-def test_load_config_puts_the_file_into_the_stack():
+def test_load_config_puts_the_file_into_the_stack() -> None:
     with kestrav.open("sim:3") as stack:
         stack.load_config(EXAMPLE)
         assert stack.config == example()
@@ -31,7 +34,7 @@ def test_load_config_puts_the_file_into_the_stack():
         assert stack.broadcasts == {"STCVAD", "STTMPAD"}
 
 
-def test_save_config_writes_what_opens_again(tmp_path):
+def test_save_config_writes_what_opens_again(tmp_path: pathlib.Path) -> None:
     with kestrav.open("sim:2") as stack:
         stack.boards = 2
         stack.board(1).set_thresholds(vuv=3.1, vov=4.2)
@@ -48,7 +51,7 @@ def test_save_config_writes_what_opens_again(tmp_path):
         assert other.config == saved
 
 
-def test_a_refused_file_or_dict_changes_nothing():
+def test_a_refused_file_or_dict_changes_nothing() -> None:
     with kestrav.open("sim:3") as stack:
         stack.load_config(EXAMPLE)
         before = stack.config
@@ -68,14 +71,14 @@ def test_a_refused_file_or_dict_changes_nothing():
             fresh.save_config(os.devnull + ".json")
 
 
-def config_writes(trace):
+def config_writes(trace: Union[str, pathlib.Path]) -> List[str]:
     with open(trace) as f:
         return [line.split("\t")[1] for line in f if "T01S" in line.split("\t")[1]]
 
 
 # A file saved from Python, written board by board by kestrav-log --config
 # and by Python's own WRITE CONFIG per board: the same strings.
-def test_python_and_kestrav_log_write_a_file_with_the_same_strings(tmp_path):
+def test_python_and_kestrav_log_write_a_file_with_the_same_strings(tmp_path: pathlib.Path) -> None:
     path = tmp_path / "rig.json"
     script = tmp_path / "python.tsv"
     with kestrav.open("sim:3", trace=script) as stack:

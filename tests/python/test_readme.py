@@ -4,7 +4,7 @@ import os
 import re
 
 
-def test_readme_examples_run():
+def test_readme_examples_run() -> None:
     with open(os.environ["KESTRAV_README"]) as f:
         text = f.read()
     section = text.split("## Scripting in Python", 1)[1].split("\n## ", 1)[0]

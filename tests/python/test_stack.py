@@ -4,6 +4,7 @@ threshold rule, the exceptions and the simulator's controls."""
 import dataclasses
 import threading
 import time
+from typing import Any, Iterator, List, Tuple
 
 import pytest
 
@@ -11,12 +12,12 @@ import kestrav
 
 
 @pytest.fixture
-def stack():
+def stack() -> Iterator[kestrav.Stack]:
     with kestrav.open("sim:4?seed=7", boards=4) as s:
         yield s
 
 
-def test_identity_boards_and_addresses(stack):
+def test_identity_boards_and_addresses(stack: kestrav.Stack) -> None:
     assert stack.identity.startswith("KESTRAV-2")
     assert stack.boards == 4
     assert [b.address for b in stack] == [0x81, 0x82, 0x83, 0x84]
@@ -24,7 +25,8 @@ def test_identity_boards_and_addresses(stack):
     b.address = 0x8F
     assert b.address == 0x8F
     assert stack.board(1).address == 0x81
-    for bad in (0, 5, True, "2"):
+    bads: Tuple[Any, ...] = (0, 5, True, "2")
+    for bad in bads:
         with pytest.raises(ValueError):
             stack.board(bad)
     with pytest.raises(ValueError):
@@ -35,7 +37,7 @@ def test_identity_boards_and_addresses(stack):
     assert stack.boards == 4
 
 
-def test_configuration_is_prepared_bit_by_bit_and_written(stack):
+def test_configuration_is_prepared_bit_by_bit_and_written(stack: kestrav.Stack) -> None:
     b = stack.board(2)
     b.discharge = {3}
     b.mask = {11, 12}
@@ -47,7 +49,8 @@ def test_configuration_is_prepared_bit_by_bit_and_written(stack):
     assert b.mask == frozenset({11, 12})
     assert (b.cdc, b.cell10, b.gpio1, b.lvlpl) == (2, False, True, True)
     assert stack.board(1).discharge == frozenset()
-    for bad in ({0}, {13}, {"3"}):
+    bad_sets: Tuple[Any, ...] = ({0}, {13}, {"3"})
+    for bad in bad_sets:
         with pytest.raises(ValueError):
             b.discharge = bad
     assert b.discharge == frozenset({3})
@@ -62,10 +65,10 @@ def test_configuration_is_prepared_bit_by_bit_and_written(stack):
     # Nothing was sent to board 1: its chip still has its power-up thresholds.
     assert not stack.board(1).read_config().registers[4:] == (129, 175)
     with pytest.raises(dataclasses.FrozenInstanceError):
-        cfg.vuv = 1.0
+        cfg.vuv = 1.0  # type: ignore[misc]
 
 
-def test_write_config_verify_raises_on_a_mismatch(stack):
+def test_write_config_verify_raises_on_a_mismatch(stack: kestrav.Stack) -> None:
     b = stack.board(3)
     b.discharge = {1, 2}
     stack.board(3).write_config()
@@ -80,7 +83,7 @@ def test_write_config_verify_raises_on_a_mismatch(stack):
     assert e.value.board == 4
 
 
-def test_thresholds_any_valid_pair_from_any_other_and_invalid_ones_change_nothing(stack):
+def test_thresholds_any_valid_pair_from_any_other_and_invalid_ones_change_nothing(stack: kestrav.Stack) -> None:
     pairs = [(3.1, 4.2), (0.0, 0.024), (6.096, 6.12), (1.0, 1.5), (4.3, 5.0)]
     b = stack.board(1)
     for a in pairs:
@@ -105,7 +108,7 @@ def test_thresholds_any_valid_pair_from_any_other_and_invalid_ones_change_nothin
     assert [(bd.vuv, bd.vov) for bd in stack] == before
 
 
-def test_reads_and_statuses(stack):
+def test_reads_and_statuses(stack: kestrav.Stack) -> None:
     b = stack.board(2)
     b.discharge = {3}
     b.mask = {11, 12}
@@ -128,8 +131,9 @@ def test_reads_and_statuses(stack):
     assert "Cells(board=2" in repr(cells)
 
 
-def test_flags_follow_the_thresholds_and_the_simulated_cells(stack):
+def test_flags_follow_the_thresholds_and_the_simulated_cells(stack: kestrav.Stack) -> None:
     b = stack.board(1)
+    assert stack.sim is not None
     stack.sim.set_cell(1, 5, 2.5)
     stack.sim.set_cell(1, 7, 4.5)
     b.set_thresholds(vuv=3.0, vov=4.2)
@@ -141,7 +145,7 @@ def test_flags_follow_the_thresholds_and_the_simulated_cells(stack):
     assert b.statuses()[4] == "UV" and b.statuses()[6] == "OV"
 
 
-def test_read_all_gives_every_board(stack):
+def test_read_all_gives_every_board(stack: kestrav.Stack) -> None:
     snap = stack.read_all()
     assert [r.board for r in snap.boards] == [1, 2, 3, 4]
     assert [r.address for r in snap.boards] == [0x81, 0x82, 0x83, 0x84]
@@ -149,8 +153,8 @@ def test_read_all_gives_every_board(stack):
     assert snap.time > 0
 
 
-def test_a_seed_gives_the_same_readings_every_run():
-    def codes(uri):
+def test_a_seed_gives_the_same_readings_every_run() -> None:
+    def codes(uri: str) -> Tuple[int, ...]:
         with kestrav.open(uri) as s:
             return s.board(1).read_cells().codes
 
@@ -158,8 +162,9 @@ def test_a_seed_gives_the_same_readings_every_run():
     assert codes("sim:2?seed=7") != codes("sim:2?seed=8")
 
 
-def test_a_corrupted_share_gives_pec_error_or_the_mismatch():
+def test_a_corrupted_share_gives_pec_error_or_the_mismatch() -> None:
     with kestrav.open("sim:2", boards=2) as s:
+        assert s.sim is not None
         s.sim.corrupt_share = 1.0
         with pytest.raises(kestrav.PecError) as e:
             s.board(1).read_cells()
@@ -178,8 +183,9 @@ def test_a_corrupted_share_gives_pec_error_or_the_mismatch():
             s.sim.drop_share = 1.5
 
 
-def test_an_unplugged_bridge_is_lost_for_good():
+def test_an_unplugged_bridge_is_lost_for_good() -> None:
     with kestrav.open("sim:2") as s:
+        assert s.sim is not None
         s.sim.unplug()
         with pytest.raises(kestrav.BridgeLost):
             s.board(1).read_cells()
@@ -189,7 +195,7 @@ def test_an_unplugged_bridge_is_lost_for_good():
             s.boards = 1
 
 
-def test_bad_places_and_closed_stacks():
+def test_bad_places_and_closed_stacks() -> None:
     for bad in ("sim:0", "sim:16", "usb:1", "sim:2?speed=3", "sim"):
         with pytest.raises(ValueError):
             kestrav.open(bad)
@@ -199,16 +205,17 @@ def test_bad_places_and_closed_stacks():
     s.close()
     with pytest.raises(kestrav.Error, match="closed"):
         s.board(1)
-    assert kestrav.open("sim:1").sim is not None
+    with kestrav.open("sim:1") as simulated:
+        assert simulated.sim is not None
 
 
-def test_a_bridge_that_does_not_name_the_chip_is_refused():
+def test_a_bridge_that_does_not_name_the_chip_is_refused() -> None:
     with pytest.raises(kestrav.BridgeRefused) as e:
         kestrav.open("tty:/nonexistent/tty")
     assert e.value.answer.strip() == ""  # nothing heard
 
 
-def test_over_kestrav_sims_pty(sim_pty):
+def test_over_kestrav_sims_pty(sim_pty: str) -> None:
     with kestrav.open(f"tty:{sim_pty}?baud=115200", boards=2) as s:
         assert s.identity.startswith("KESTRAV-2")
         assert s.sim is None
@@ -219,18 +226,19 @@ def test_over_kestrav_sims_pty(sim_pty):
         assert len(s.read_all().boards) == 2
 
 
-def test_the_interpreter_runs_other_threads_during_transactions():
+def test_the_interpreter_runs_other_threads_during_transactions() -> None:
     # A thread that notes the time every 10 ms gets its turns while the main
     # thread waits in C++ for a reply that never comes: the lock is released.
     seen = []
     stop = threading.Event()
 
-    def note():
+    def note() -> None:
         while not stop.is_set():
             seen.append(time.monotonic())
             time.sleep(0.01)
 
     with kestrav.open("sim:2?realtime=1") as s:
+        assert s.sim is not None
         s.sim.drop_share = 1.0  # the read waits out its time-out
         s.pec_match_only = False
         t = threading.Thread(target=note)
@@ -244,6 +252,6 @@ def test_the_interpreter_runs_other_threads_during_transactions():
     assert any(t0 + 0.2 < t < t1 - 0.2 for t in seen)
 
 
-def test_the_plugins_fixture(kestrav_stack):
+def test_the_plugins_fixture(kestrav_stack: kestrav.Stack) -> None:
     assert kestrav_stack.boards >= 1
     assert kestrav_stack.identity.startswith("KESTRAV-2")
