@@ -4,11 +4,16 @@
 
 from typing import List, Optional, Tuple
 
+# pybind11 makes every class of the module with its own metaclass.
+class _Pybind11Type(type): ...
+
 __version__: str
 
 def status_legend() -> List[Tuple[str, str]]: ...
 
-class PecCheck:
+class PecCheck(metaclass=_Pybind11Type):
+    # Made by the session only: constructing one raises TypeError.
+    def __init__(self, *args: object, **kwargs: object) -> None: ...
     @property
     def received(self) -> int: ...
     @property
@@ -16,7 +21,9 @@ class PecCheck:
     @property
     def ok(self) -> bool: ...
 
-class CellsReading:
+class CellsReading(metaclass=_Pybind11Type):
+    # Made by the session only: constructing one raises TypeError.
+    def __init__(self, *args: object, **kwargs: object) -> None: ...
     @property
     def board(self) -> int: ...
     @property
@@ -26,7 +33,9 @@ class CellsReading:
     @property
     def pec(self) -> PecCheck: ...
 
-class TempsReading:
+class TempsReading(metaclass=_Pybind11Type):
+    # Made by the session only: constructing one raises TypeError.
+    def __init__(self, *args: object, **kwargs: object) -> None: ...
     @property
     def board(self) -> int: ...
     @property
@@ -38,7 +47,9 @@ class TempsReading:
     @property
     def pec(self) -> PecCheck: ...
 
-class FlagsReading:
+class FlagsReading(metaclass=_Pybind11Type):
+    # Made by the session only: constructing one raises TypeError.
+    def __init__(self, *args: object, **kwargs: object) -> None: ...
     @property
     def board(self) -> int: ...
     @property
@@ -50,7 +61,9 @@ class FlagsReading:
     @property
     def pec(self) -> PecCheck: ...
 
-class ConfigReading:
+class ConfigReading(metaclass=_Pybind11Type):
+    # Made by the session only: constructing one raises TypeError.
+    def __init__(self, *args: object, **kwargs: object) -> None: ...
     @property
     def board(self) -> int: ...
     @property
@@ -64,7 +77,9 @@ class ConfigReading:
     @property
     def pec(self) -> PecCheck: ...
 
-class PreparedConfig:
+class PreparedConfig(metaclass=_Pybind11Type):
+    # Made by the session only: constructing one raises TypeError.
+    def __init__(self, *args: object, **kwargs: object) -> None: ...
     @property
     def registers(self) -> List[int]: ...
     @property
@@ -86,7 +101,9 @@ class PreparedConfig:
     @property
     def vov(self) -> float: ...
 
-class BoardSnapshot:
+class BoardSnapshot(metaclass=_Pybind11Type):
+    # Made by the session only: constructing one raises TypeError.
+    def __init__(self, *args: object, **kwargs: object) -> None: ...
     @property
     def board(self) -> int: ...
     @property
@@ -100,7 +117,7 @@ class BoardSnapshot:
     @property
     def statuses(self) -> List[str]: ...
 
-class Session:
+class Session(metaclass=_Pybind11Type):
     def __init__(self, uri: str, pec_match_only: bool, trace: str, settle_ms: int) -> None: ...
     def close(self) -> None: ...
     @property

@@ -10,17 +10,17 @@ BUILD = os.environ.get("KESTRAV_BUILD_DIR", os.path.join(os.path.dirname(__file_
 @pytest.fixture
 def sim_pty() -> Iterator[str]:
     """kestrav-sim serving two boards on a pseudo-terminal; its path."""
-    proc = subprocess.Popen(
+    with subprocess.Popen(
         [os.path.join(BUILD, "kestrav-sim"), "--boards", "2", "--seed", "3"],
         stdout=subprocess.PIPE,
         stderr=subprocess.DEVNULL,
         text=True,
-    )
-    try:
-        assert proc.stdout is not None
-        path = proc.stdout.readline().strip()
-        assert path.startswith("/dev/"), path
-        yield path
-    finally:
-        proc.terminate()
-        proc.wait(timeout=10)
+    ) as proc:
+        try:
+            assert proc.stdout is not None
+            path = proc.stdout.readline().strip()
+            assert path.startswith("/dev/"), path
+            yield path
+        finally:
+            proc.terminate()
+            proc.wait(timeout=10)

@@ -99,8 +99,8 @@ def test_repr_of_a_closed_or_lost_stack_and_its_boards() -> None:
         lost.sim.unplug()
         with pytest.raises(kestrav.BridgeLost):
             lost.board(1).read_cells()
-        assert "lost" in repr(lost) or "closed" in repr(lost)
-        repr(kestrav.Board(lost, 1))
+        assert repr(lost) == "<kestrav.Stack 'sim:2' lost>"
+        repr(lost.board(1))
 
 
 def test_a_stack_collected_unclosed_warns_and_a_closed_one_does_not() -> None:
@@ -108,8 +108,8 @@ def test_a_stack_collected_unclosed_warns_and_a_closed_one_does_not() -> None:
         forgotten = kestrav.open("sim:1")
         del forgotten
         gc.collect()
-    with warnings.catch_warnings():
-        warnings.simplefilter("error", ResourceWarning)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
         closed = kestrav.open("sim:1")
         closed.close()
         del closed
@@ -118,6 +118,7 @@ def test_a_stack_collected_unclosed_warns_and_a_closed_one_does_not() -> None:
         with pytest.raises(ValueError):
             kestrav.open("sim:1", boards=11)  # refused while opening: nothing left open to warn about
         gc.collect()
+    assert [str(w.message) for w in caught if issubclass(w.category, ResourceWarning)] == []
 
 
 def test_opening_and_closing_are_logged_under_kestrav(caplog: pytest.LogCaptureFixture) -> None:
