@@ -5,7 +5,7 @@ import logging
 import os
 import time
 import warnings
-from typing import AbstractSet, Any, Dict, Iterable, Iterator, Optional, Tuple, Union
+from typing import AbstractSet, Any, Callable, Dict, Iterable, Iterator, Optional, Tuple, Union
 
 from . import _core, _types
 from ._errors import ConfigMismatch, Error
@@ -275,12 +275,14 @@ class Stack:
     def __exit__(self, *exc: object) -> None:
         self.close()
 
-    def __del__(self) -> None:
+    # warnings.warn held as a default: at interpreter exit the module's
+    # globals may already be gone when the collector comes.
+    def __del__(self, _warn: Callable[..., None] = warnings.warn) -> None:
         # A stack dropped unclosed holds its port until the collector comes;
         # say so, as an unclosed file does, and let the port go now.
         s: Optional[_core.Session] = getattr(self, "_s", None)
         if s is not None and not s.closed:
-            warnings.warn(f"unclosed kestrav.Stack {self.uri!r}: close it or use it in a with block",
+            _warn(f"unclosed kestrav.Stack {self.uri!r}: close it or use it in a with block",
                           ResourceWarning, source=self)
             s.close()
 

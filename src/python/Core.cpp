@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -106,6 +107,17 @@ class Stack {
     kestrav::sim::Simulator* simulator = s().simulator();
     if (!simulator) throw SessionFailure(failure(Fault::Unavailable, "this stack is not simulated"));
     return *simulator;
+  }
+
+  // The simulator, once board `board` (from 1) and cell `cell` are known to
+  // be in it: it ignores any other, which would pass for a change made.
+  kestrav::sim::Simulator& simCell(int board, int cell) {
+    kestrav::sim::Simulator& simulator = sim();
+    if (board < 1 || board > simulator.boards())
+      throw SessionFailure(failure(Fault::OutOfRange, "the simulator has boards 1 to " +
+                                                          std::to_string(simulator.boards())));
+    if (cell < 1 || cell > 12) throw SessionFailure(failure(Fault::OutOfRange, "cells are numbered 1 to 12"));
+    return simulator;
   }
 
  private:
@@ -295,8 +307,14 @@ PYBIND11_MODULE(_core, m) {
              return all;
            })
       // The simulator of a "sim:" stack; boards from 1, cells 1..12.
-      .def("sim_set_cell", [](Stack& st, int b, int c, double v) { st.sim().setCellVolts(b - 1, c, v); })
-      .def("sim_open_wire", [](Stack& st, int b, int c) { st.sim().openWire(b - 1, c); })
+      .def("sim_set_cell",
+           [](Stack& st, int b, int c, double v) {
+             // The battery model ignores a volts value it cannot hold; say so.
+             if (!std::isfinite(v) || v < 0.0)
+               throw SessionFailure(failure(Fault::OutOfRange, "a simulated cell holds a finite 0 V or more"));
+             st.simCell(b, c).setCellVolts(b - 1, c, v);
+           })
+      .def("sim_open_wire", [](Stack& st, int b, int c) { st.simCell(b, c).openWire(b - 1, c); })
       .def("sim_set_shares",
            [](Stack& st, double corrupt, double shortShare, double drop) {
              st.sim().setFaultShares(corrupt, shortShare, drop);

@@ -153,6 +153,19 @@ def test_read_all_gives_every_board(stack: kestrav.Stack) -> None:
     assert snap.time > 0
 
 
+def test_the_simulator_refuses_a_board_cell_or_volts_it_cannot_take(stack: kestrav.Stack) -> None:
+    assert stack.sim is not None
+    for board, cell, volts in [(0, 1, 3.0), (5, 1, 3.0), (1, 0, 3.0), (1, 13, 3.0), (1, 1, -0.1),
+                               (1, 1, float("nan")), (1, 1, float("inf"))]:
+        with pytest.raises(ValueError):
+            stack.sim.set_cell(board, cell, volts)
+    for board, cell in [(0, 1), (5, 1), (1, 0), (1, 13)]:
+        with pytest.raises(ValueError):
+            stack.sim.open_wire(board, cell)
+    stack.sim.set_cell(4, 12, 0.0)
+    assert stack.board(4).read_cells().volts[11] < 0.01  # board 4 is the simulator's last: taken
+
+
 def test_a_seed_gives_the_same_readings_every_run() -> None:
     def codes(uri: str) -> Tuple[int, ...]:
         with kestrav.open(uri) as s:
