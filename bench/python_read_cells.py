@@ -4,7 +4,7 @@
     PYTHONPATH=build/python /usr/bin/python3 bench/python_read_cells.py
 
 Prints the time per call of: the crossing into _core and back (noop),
-_core's read_cells (the C++ session's read and the tuple), the package's
+_core's read_cells (the C++ session's read and its reading object), the package's
 Board.read_cells() (the dataclasses on top) and a read_all() of ten boards.
 The C++ read alone is kestrav-bench's BM_SessionReadCells; the package's
 overhead is Board.read_cells() minus that."""

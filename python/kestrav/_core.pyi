@@ -2,7 +2,7 @@
 # against the built module by `python3 -m mypy.stubtest kestrav._core`.
 # Boards are numbered from 1, cells 1 to 12.
 
-from typing import List, Optional, Tuple
+from typing import List, NoReturn, Optional, Tuple
 
 # pybind11 makes every class of the module with its own metaclass.
 class _Pybind11Type(type): ...
@@ -10,6 +10,31 @@ class _Pybind11Type(type): ...
 __version__: str
 
 def status_legend() -> List[Tuple[str, str]]: ...
+
+class Fault(metaclass=_Pybind11Type):
+    OutOfRange: Fault
+    Io: Fault
+    BridgeRefused: Fault
+    BridgeLost: Fault
+    BridgeUnavailable: Fault
+    PecGaveUp: Fault
+    BoardAbsent: Fault
+    ConfigMismatch: Fault
+    NotTaken: Fault
+    ControlUnavailable: Fault
+    Locked: Fault
+    __members__: dict[str, Fault]
+    def __init__(self, value: int) -> None: ...
+    def __int__(self) -> int: ...
+    def __index__(self) -> int: ...
+    @property
+    def name(self) -> str: ...
+    @property
+    def value(self) -> int: ...
+
+# Raises what a step failing so would raise (for the package's tests).
+def _raise(kind: Fault, text: str, board: int, command: str, received: int, computed: int,
+           attempts: int) -> NoReturn: ...
 
 class PecCheck(metaclass=_Pybind11Type):
     # Made by the session only: constructing one raises TypeError.

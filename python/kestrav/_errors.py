@@ -86,11 +86,12 @@ class BoardAbsent(PecError):
 class ConfigMismatch(Error):
     """The configuration read back differs from what was written.
 
-    ``board`` (from 1); ``config`` is the :class:`kestrav.Config` read back,
-    when the package read it itself.
+    ``board`` (from 1) and ``config``, the :class:`kestrav.Config` read
+    back, when the package read it itself; None when the core's check
+    found the difference, whose message then names the board.
     """
 
-    def __init__(self, board: int, config: Optional[Config], message: Optional[str] = None) -> None:
+    def __init__(self, board: Optional[int], config: Optional[Config], message: Optional[str] = None) -> None:
         if message is None:
             message = f"board {board} read back a configuration unlike the one prepared"
             if config is not None:

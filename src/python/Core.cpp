@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "app/StackConfigSteps.h"
 #include "display/CellStatusCodes.h"
@@ -19,29 +20,30 @@
 
 namespace py = pybind11;
 using namespace kestrav::headless;
+using kestrav::Done;
+using kestrav::Error;
+using kestrav::Fault;
+using kestrav::Result;
 
 namespace {
 
 // A failure on its way to the Python exception that names it.
 struct SessionFailure : std::exception {
-  explicit SessionFailure(Failure f) : failure(std::move(f)) {}
+  explicit SessionFailure(Error f) : failure(std::move(f)) {}
   const char* what() const noexcept override { return failure.text.c_str(); }
-  Failure failure;
+  Error failure;
 };
 
-Failure failure(Fault kind, std::string text) {
-  Failure f;
-  f.kind = kind;
-  f.text = std::move(text);
-  return f;
-}
+Error failure(Fault kind, std::string text) { return kestrav::error(kind, std::move(text)); }
 
-void check(const Failure& f) {
-  if (f) throw SessionFailure(f);
-}
-
-void raise(const Failure& f) {
+// Sets the Python exception that names the failure: a value out of range
+// and a file not read or written are Python's own ValueError and OSError,
+// everything the stack could not do is one of the package's (kestrav._errors).
+void raise(const Error& f) {
   py::module_ errors = py::module_::import("kestrav._errors");
+  const auto gaveUp = [&](const char* name) {
+    return errors.attr(name)(f.text, f.board + 1, f.command, f.received, f.computed, f.attempts);
+  };
   py::object exc;
   switch (f.kind) {
     case Fault::OutOfRange:
@@ -50,19 +52,33 @@ void raise(const Failure& f) {
     case Fault::Io:
       PyErr_SetString(PyExc_OSError, f.text.c_str());
       return;
-    case Fault::Refused:
+    case Fault::BridgeRefused:
       exc = errors.attr("BridgeRefused")(f.text);
       break;
-    case Fault::Lost:
+    case Fault::BridgeLost:
       exc = errors.attr("BridgeLost")(f.text);
       break;
-    case Fault::PecGaveUp:
-      exc = errors.attr("PecError")(f.text, f.board + 1, f.command, f.received, f.computed, f.attempts);
+    case Fault::BridgeUnavailable:
+      exc = errors.attr("BridgeUnavailable")(f.text);
       break;
-    case Fault::Unavailable:
+    case Fault::PecGaveUp:
+      exc = gaveUp("PecError");
+      break;
+    case Fault::BoardAbsent:
+      exc = gaveUp("BoardAbsent");
+      break;
+    case Fault::ConfigMismatch:
+      // The error names no board (only a read that gave up does): the text says which.
+      exc = errors.attr("ConfigMismatch")(py::none(), py::none(), f.text);
+      break;
     case Fault::NotTaken:
-    case Fault::None:
-      exc = errors.attr("Error")(f.text);
+      exc = errors.attr("NotTaken")(f.text);
+      break;
+    case Fault::ControlUnavailable:
+      exc = errors.attr("ControlUnavailable")(f.text);
+      break;
+    case Fault::Locked:
+      exc = errors.attr("Locked")(f.text);
       break;
   }
   PyErr_SetObject(exc.get_type().ptr(), exc.ptr());
@@ -76,36 +92,40 @@ class Stack {
     o.pecMatchOnly = pecMatchOnly;
     o.tracePath = trace;
     o.settleMs = settleMs;
-    Failure why;
+    std::optional<Result<std::unique_ptr<Session>>> opened;
     {
       py::gil_scoped_release nogil;
-      s_ = Session::open(uri, o, why);
+      opened.emplace(Session::open(uri, o));
     }
-    check(why);
+    if (!*opened) throw SessionFailure(opened->error());
+    s_ = std::move(**opened);
   }
 
   Session& s() {
-    if (!s_) throw SessionFailure(failure(Fault::Unavailable, "the stack is closed"));
+    if (!s_) throw SessionFailure(failure(Fault::ControlUnavailable, "the stack is closed"));
     return *s_;
   }
   void close() { s_.reset(); }
   bool closed() const { return !s_; }
 
-  // Runs `step` without the interpreter's lock and raises its failure.
+  // Runs `step` without the interpreter's lock, raises its failure and
+  // gives back its value.
   template <class Step>
-  void run(Step&& step) {
+  auto run(Step&& step) {
     Session& session = s();
-    Failure f;
+    using R = decltype(step(session));
+    std::optional<R> r;
     {
       py::gil_scoped_release nogil;
-      f = step(session);
+      r.emplace(step(session));
     }
-    check(f);
+    if (!*r) throw SessionFailure(r->error());
+    if constexpr (!std::is_same_v<R, Done>) return std::move(**r);
   }
 
   kestrav::sim::Simulator& sim() {
     kestrav::sim::Simulator* simulator = s().simulator();
-    if (!simulator) throw SessionFailure(failure(Fault::Unavailable, "this stack is not simulated"));
+    if (!simulator) throw SessionFailure(failure(Fault::ControlUnavailable, "this stack is not simulated"));
     return *simulator;
   }
 
@@ -134,7 +154,10 @@ Start startOf(const std::string& what) {
 }
 
 // A stack configuration refused (ValueError) or not written (OSError).
-Failure configFault(Fault kind, std::string reason) { return reason.empty() ? Failure{} : failure(kind, std::move(reason)); }
+Done configFault(Fault kind, std::string reason) {
+  if (reason.empty()) return {};
+  return failure(kind, std::move(reason));
+}
 
 ConfigFlag flagOf(const std::string& name) {
   if (name == "cell10") return ConfigFlag::Cell10;
@@ -162,6 +185,31 @@ PYBIND11_MODULE(_core, m) {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& c : kestrav::display::kCellStatusCodes) out.emplace_back(c.shortName, c.statusLegend);
     return out;
+  });
+
+  // The failures of the core, and the exception each raises, for the
+  // package's tests: every kind, with what a read that gave up carries.
+  py::enum_<Fault>(m, "Fault")
+      .value("OutOfRange", Fault::OutOfRange)
+      .value("Io", Fault::Io)
+      .value("BridgeRefused", Fault::BridgeRefused)
+      .value("BridgeLost", Fault::BridgeLost)
+      .value("BridgeUnavailable", Fault::BridgeUnavailable)
+      .value("PecGaveUp", Fault::PecGaveUp)
+      .value("BoardAbsent", Fault::BoardAbsent)
+      .value("ConfigMismatch", Fault::ConfigMismatch)
+      .value("NotTaken", Fault::NotTaken)
+      .value("ControlUnavailable", Fault::ControlUnavailable)
+      .value("Locked", Fault::Locked);
+  m.def("_raise", [](Fault kind, const std::string& text, int board, const std::string& command, int received,
+                     int computed, int attempts) {
+    Error e = failure(kind, text);
+    e.board = board - 1;
+    e.command = command;
+    e.received = received;
+    e.computed = computed;
+    e.attempts = attempts;
+    throw SessionFailure(e);
   });
 
   // The readings, boards numbered from 1 as the package numbers them.
@@ -233,9 +281,7 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, int c, bool on) { st.run([&](Session& s) { return s.setBroadcast(c, on); }); })
       .def("prepared",
            [](Stack& st, int b) {
-             PreparedConfig p;
-             st.run([&](Session& s) { return s.prepared(b - 1, p); });
-             return p;
+             return st.run([&](Session& s) { return s.prepared(b - 1); });
            })
       .def("set_cdc", [](Stack& st, int b, int mode) { st.run([&](Session& s) { return s.setCdc(b - 1, mode); }); })
       .def("set_config_flag",
@@ -246,14 +292,14 @@ PYBIND11_MODULE(_core, m) {
       .def("set_discharge",
            [](Stack& st, int b, unsigned cells) {
              st.run([&](Session& s) {
-               return cells >> 12 ? failure(Fault::OutOfRange, "cells are numbered 1 to 12")
+               return cells >> 12 ? Done(failure(Fault::OutOfRange, "cells are numbered 1 to 12"))
                                   : s.setDischarge(b - 1, static_cast<std::uint16_t>(cells));
              });
            })
       .def("set_mask",
            [](Stack& st, int b, unsigned cells) {
              st.run([&](Session& s) {
-               return cells >> 12 ? failure(Fault::OutOfRange, "cells are numbered 1 to 12")
+               return cells >> 12 ? Done(failure(Fault::OutOfRange, "cells are numbered 1 to 12"))
                                   : s.setMask(b - 1, static_cast<std::uint16_t>(cells));
              });
            })
@@ -267,27 +313,19 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, int b, bool broadcast) { st.run([&](Session& s) { return s.writeConfig(b - 1, broadcast); }); })
       .def("read_config",
            [](Stack& st, int b) {
-             ConfigReading r;
-             st.run([&](Session& s) { return s.readConfig(b - 1, r); });
-             return r;
+             return st.run([&](Session& s) { return s.readConfig(b - 1); });
            })
       .def("read_cells",
            [](Stack& st, int b, bool start) {
-             CellsReading r;
-             st.run([&](Session& s) { return s.readCells(b - 1, start, r); });
-             return r;
+             return st.run([&](Session& s) { return s.readCells(b - 1, start); });
            })
       .def("read_temps",
            [](Stack& st, int b, bool start) {
-             TempsReading r;
-             st.run([&](Session& s) { return s.readTemps(b - 1, start, r); });
-             return r;
+             return st.run([&](Session& s) { return s.readTemps(b - 1, start); });
            })
       .def("read_flags",
            [](Stack& st, int b) {
-             FlagsReading r;
-             st.run([&](Session& s) { return s.readFlags(b - 1, r); });
-             return r;
+             return st.run([&](Session& s) { return s.readFlags(b - 1); });
            })
       .def("start",
            [](Stack& st, int b, const std::string& what) {
@@ -296,15 +334,11 @@ PYBIND11_MODULE(_core, m) {
            })
       .def("statuses",
            [](Stack& st, int b) {
-             std::array<std::string, 12> out;
-             st.run([&](Session& s) { return s.statuses(b - 1, out); });
-             return out;
+             return st.run([&](Session& s) { return s.statuses(b - 1); });
            })
       .def("read_all",
            [](Stack& st) {
-             std::vector<BoardSnapshot> all;
-             st.run([&](Session& s) { return s.readAll(all); });
-             return all;
+             return st.run([&](Session& s) { return s.readAll(); });
            })
       // The simulator of a "sim:" stack; boards from 1, cells 1..12.
       .def("sim_set_cell",
@@ -338,5 +372,5 @@ PYBIND11_MODULE(_core, m) {
              st.run([&](Session& s) { return configFault(Fault::Io, kestrav::app::saveStackConfig(s.monitor(), path)); });
            })
       // The cost of one crossing into C++ and back, for the benchmark.
-      .def("noop", [](Stack& st) { st.run([](Session&) { return Failure{}; }); });
+      .def("noop", [](Stack& st) { st.run([](Session&) { return Done{}; }); });
 }

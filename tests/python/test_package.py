@@ -49,6 +49,30 @@ def test_every_exception_survives_pickling_whole() -> None:
     assert mismatch.config == a_config() and "E0 00 00 00 81 AF" in str(mismatch)
 
 
+def test_every_failure_of_the_core_raises_its_own_exception() -> None:
+    expected = {
+        "OutOfRange": ValueError, "Io": OSError, "BridgeRefused": kestrav.BridgeRefused,
+        "BridgeLost": kestrav.BridgeLost, "BridgeUnavailable": kestrav.BridgeUnavailable,
+        "PecGaveUp": kestrav.PecError, "BoardAbsent": kestrav.BoardAbsent, "ConfigMismatch": kestrav.ConfigMismatch,
+        "NotTaken": kestrav.NotTaken, "ControlUnavailable": kestrav.ControlUnavailable, "Locked": kestrav.Locked,
+    }
+    assert sorted(_core.Fault.__members__) == sorted(expected)
+    for name, fault in _core.Fault.__members__.items():
+        with pytest.raises(BaseException) as e:
+            _core._raise(fault, "the reason", 3, "RDCFG", 0xFF, 0x6B, 10)
+        assert type(e.value) is expected[name], name
+        back = pickle.loads(pickle.dumps(e.value))
+        assert type(back) is type(e.value) and str(back) == str(e.value), name
+    with pytest.raises(kestrav.BoardAbsent) as absent:
+        _core._raise(_core.Fault.BoardAbsent, "nothing heard", 3, "RDCFG", 0xFF, 0x6B, 10)
+    assert (absent.value.board, absent.value.command, absent.value.attempts) == (3, "RDCFG", 10)
+    with pytest.raises(kestrav.ConfigMismatch, match="board 7 did not verify") as mismatch:
+        _core._raise(_core.Fault.ConfigMismatch, "board 7 did not verify", 1, "", 0, 0, 0)
+    assert mismatch.value.board is None and mismatch.value.config is None
+    with pytest.raises(kestrav.BridgeUnavailable, match="no FTDI device"):
+        _core._raise(_core.Fault.BridgeUnavailable, "no FTDI device (USB vendor 0x0403) found", 1, "", 0, 0, 0)
+
+
 def test_an_exception_raised_by_the_stack_pickles_with_its_attributes() -> None:
     with kestrav.open("sim:2", boards=2) as s:
         assert s.sim is not None
