@@ -264,7 +264,7 @@ class Stack:
         except BaseException:
             self._s.close()
             raise
-        log.info("opened %s: %s, %d boards", uri, self._s.identification.strip(), self._s.boards)
+        log.info("opened %s: %s, stack of %d", uri, self._s.identification.strip(), self._s.boards)
 
     def _session(self) -> _core.Session:
         return self._s
