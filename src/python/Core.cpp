@@ -131,7 +131,7 @@ Start startOf(const std::string& what) {
 }
 
 // A stack configuration refused (ValueError) or not written (OSError).
-Failure configFault(Fault kind, std::string reason) { return reason.empty() ? Failure{} : failure(kind, std::move(reason)); }
+Failure configFault(Fault kind, const kestrav::Done& done) { return done.ok() ? Failure{} : failure(kind, done.error().text); }
 
 ConfigFlag flagOf(const std::string& name) {
   if (name == "cell10") return ConfigFlag::Cell10;
