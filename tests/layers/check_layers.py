@@ -8,7 +8,8 @@ is not a folder of src/ (system and third-party headers). A folder below
 another is a folder of its own: naming link does not allow link/ports.
 No two folders name each other, directly or through others: the folders
 form layers. The top README's "Source layout" names every folder as
-src/<folder>.
+src/<folder>. Files directly in src/ (main.cpp, the start of kestrav-gui)
+stand over every folder and are not checked.
 
 Prints one line per fault (file, line, include) and exits 1 when there is
 any; exits 0 when the tree keeps its layers.
