@@ -1,6 +1,7 @@
 #include "app/Events.h"
 
 #include "app/Startup.h"
+#include "commands/PecVerification.h"
 #include "config/BoardSelection.h"
 #include "config/ConfigRegisters.h"
 #include "config/Thresholds.h"
@@ -57,6 +58,11 @@ void routeClicks(std::array<Control, N>& controls, Monitor& m, IndexRoutine r) {
 }  // namespace
 
 void wireMainWindow(Monitor& m) {
+  m.upper.Command1_click = &measure::Command1_click;
+  m.upper.Check_AUTO_Click = &measure::Check_AUTO_Click;
+  m.upper.CLEAR_LOCAL_READINGS = &measure::CLEAR_LOCAL_READINGS;
+  m.upper.verifyLocal = &commands::verifyLocal;
+
   MainWindowModel& ui = m.ui;
   ui.mnuExit.onClick(route(m, &mnuExit_Click));
   ui.mnuCreateNewSetup.onClick(route(m, &datalog::mnuCreateNewSetup_Click));

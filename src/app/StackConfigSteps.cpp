@@ -57,25 +57,25 @@ void applyStackConfig(Monitor& m, const config::StackConfig& c) {
   selectBoard(m, selected < c.boards ? selected : c.boards - 1);
 }
 
-std::string openStackConfig(Monitor& m, const std::string& path) {
-  const config::StackConfigFileResult read = config::readStackConfigFile(path);
-  if (!read.ok()) return read.error;
-  applyStackConfig(m, *read.config);
+Done openStackConfig(Monitor& m, const std::string& path) {
+  const Result<config::StackConfig> read = config::readStackConfigFile(path);
+  if (!read.ok()) return read.error();
+  applyStackConfig(m, *read);
   return {};
 }
 
-std::string saveStackConfig(const Monitor& m, const std::string& path) {
-  return config::writeStackConfigFile(path, config::preparedStackConfig(m)).error;
+Done saveStackConfig(const Monitor& m, const std::string& path) {
+  return config::writeStackConfigFile(path, config::preparedStackConfig(m));
 }
 
 std::string preparedStackConfigJson(const Monitor& m) {
   return config::stackConfigJson(config::preparedStackConfig(m));
 }
 
-std::string applyStackConfigJson(Monitor& m, const std::string& json) {
-  const config::ParsedStackConfig parsed = config::parseStackConfig(json);
-  if (!parsed.config) return parsed.fault;
-  applyStackConfig(m, *parsed.config);
+Done applyStackConfigJson(Monitor& m, const std::string& json) {
+  const Result<config::StackConfig> parsed = config::parseStackConfig(json);
+  if (!parsed.ok()) return parsed.error();
+  applyStackConfig(m, *parsed);
   return {};
 }
 
@@ -83,16 +83,16 @@ void mnuOpenStackConfig_Click(Monitor& m) {
   if (m.ended()) return;
   const std::optional<std::string> path = m.desktop.openFileDialog(config::kStackConfigFilter, "");
   if (!path) return;
-  if (const std::string error = openStackConfig(m, *path); !error.empty())
-    complain(m, "The stack configuration was not opened; nothing has changed.\n\n" + error);
+  if (const Done opened = openStackConfig(m, *path); !opened.ok())
+    complain(m, "The stack configuration was not opened; nothing has changed.\n\n" + opened.error().text);
 }
 
 void mnuSaveStackConfig_Click(Monitor& m) {
   if (m.ended()) return;
   const std::optional<std::string> path = m.desktop.saveFileDialog(config::kStackConfigFilter, "");
   if (!path) return;
-  if (const std::string error = saveStackConfig(m, *path); !error.empty())
-    complain(m, "The stack configuration was not saved.\n\n" + error);
+  if (const Done saved = saveStackConfig(m, *path); !saved.ok())
+    complain(m, "The stack configuration was not saved.\n\n" + saved.error().text);
 }
 
 }  // namespace kestrav::app

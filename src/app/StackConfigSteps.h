@@ -7,6 +7,7 @@
 
 #include "config/StackConfig.h"
 #include "context/Monitor.h"
+#include "state/Result.h"
 
 namespace kestrav::app {
 
@@ -23,18 +24,21 @@ using context::Monitor;
 void applyStackConfig(Monitor& m, const config::StackConfig& c);
 
 // Reads the file and applies it; the error (naming the file, the field and
-// the reason) when the file is refused, and then nothing has changed.
-std::string openStackConfig(Monitor& m, const std::string& path);
+// the reason) when the file is refused, and then nothing has changed. What
+// the file does not hold (boards beyond its stack, a section it does not
+// have) stays as it is.
+Done openStackConfig(Monitor& m, const std::string& path);
 
 // Writes what is prepared to the file; the error when it was not written.
-std::string saveStackConfig(const Monitor& m, const std::string& path);
+// Opening that file again gives the same prepared configuration.
+Done saveStackConfig(const Monitor& m, const std::string& path);
 
 // For scripts (a dict in Python is this text through its json module): the
 // prepared configuration in the file's layout, and a text in that layout
 // checked and applied as a file is; the refusal ("board 2 \"vuv\": ...")
 // when it is not, and then nothing has changed.
 std::string preparedStackConfigJson(const Monitor& m);
-std::string applyStackConfigJson(Monitor& m, const std::string& json);
+Done applyStackConfigJson(Monitor& m, const std::string& json);
 
 void mnuOpenStackConfig_Click(Monitor& m);
 void mnuSaveStackConfig_Click(Monitor& m);

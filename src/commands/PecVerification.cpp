@@ -7,7 +7,6 @@
 #include "link/CommandStrings.h"
 #include "link/PecTable.h"
 #include "link/ReplyBytes.h"
-#include "measure/Dispatcher.h"
 #include "state/HexText.h"
 
 namespace kestrav::commands {
@@ -60,7 +59,7 @@ void giveUp(context::Monitor& m, ReadCommand c) {
   // Only a running cycle retries, so the toggle is meant to stop it. Once an
   // earlier read of the same step has stopped it, toggling again would start
   // a new cycle on a stack that just failed.
-  if (m.stack.OnOff == 1) measure::Command1_click(m, kContinuousButton);
+  if (m.stack.OnOff == 1) m.upper.Command1_click(m, kContinuousButton);
 }
 
 }  // namespace

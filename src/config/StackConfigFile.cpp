@@ -158,6 +158,12 @@ StackConfig parseRoot(const Json& root) {
   if (version.get<long long>() > kStackConfigVersion)
     throw Refusal{f.field("version"), "version " + version.dump() + " is newer than this program reads (" +
                                           std::to_string(kStackConfigVersion) + ")"};
+  // Version 1 defined no sections: a key of that name there was ignored
+  // like any unknown key, and still is.
+  if (version.get<long long>() >= 2)
+    for (const char* section : kStackConfigSections)
+      if (root.contains(section))
+        throw Refusal{"", "it has a " + quoted(section) + " section this program does not implement"};
 
   StackConfig c;
   c.boards = f.whole("boards", 1, state::kBoards);
@@ -250,7 +256,7 @@ std::string thresholdText(int code) {
 std::string stackConfigJson(const StackConfig& c) {
   Json root;
   root["format"] = kStackConfigFormat;
-  root["version"] = kStackConfigVersion;
+  root["version"] = kStackConfigVersionWithoutSections;
   root["boards"] = c.boards;
   Json addresses = Json::array();
   for (const std::string& a : c.addresses) addresses.push_back(addressText(a));
@@ -283,8 +289,7 @@ std::string stackConfigJson(const StackConfig& c) {
   return root.dump(2) + "\n";
 }
 
-ParsedStackConfig parseStackConfig(const std::string& text) {
-  ParsedStackConfig result;
+Result<StackConfig> parseStackConfig(const std::string& text) {
   Json root;
   try {
     root = Json::parse(text);
@@ -292,62 +297,41 @@ ParsedStackConfig parseStackConfig(const std::string& text) {
     // "[json.exception.parse_error.101] parse error at line 3, ..." without its tag.
     std::string what = e.what();
     if (const std::size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
-    result.fault = "not JSON: " + what;
-    return result;
+    return error(Fault::NotTaken, "not JSON: " + what);
   }
   try {
-    result.config = parseRoot(root);
+    return parseRoot(root);
   } catch (const Refusal& r) {
-    result.fault = (r.field.empty() ? "" : r.field + ": ") + r.reason;
+    return error(Fault::NotTaken, (r.field.empty() ? "" : r.field + ": ") + r.reason);
   }
-  return result;
 }
 
-StackConfigFileResult readStackConfigFile(const std::string& path) {
-  StackConfigFileResult result;
+Result<StackConfig> readStackConfigFile(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    result.error = fileError(path, "", "is a folder");
-    return result;
-  }
+  if (std::filesystem::is_directory(path, ec)) return error(Fault::Io, fileError(path, "", "is a folder"));
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    result.error = fileError(path, "", systemReason(errno));
-    return result;
-  }
+  if (!in) return error(Fault::Io, fileError(path, "", systemReason(errno)));
   std::string text;
   char chunk[8192];
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
     text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLargestFile) {
-      result.error = fileError(path, "", "is larger than 1 MiB; a stack configuration is a few kilobytes");
-      return result;
-    }
+    if (text.size() > kLargestFile)
+      return error(Fault::Io, fileError(path, "", "is larger than 1 MiB; a stack configuration is a few kilobytes"));
   }
-  if (in.bad()) {
-    result.error = fileError(path, "", "could not be read");
-    return result;
-  }
-  ParsedStackConfig parsed = parseStackConfig(text);
-  if (!parsed.config) {
-    result.error = path + ": " + parsed.fault;
-    return result;
-  }
-  result.config = std::move(parsed.config);
-  return result;
+  if (in.bad()) return error(Fault::Io, fileError(path, "", "could not be read"));
+  Result<StackConfig> parsed = parseStackConfig(text);
+  if (!parsed.ok()) return error(Fault::NotTaken, path + ": " + parsed.error().text);
+  return parsed;
 }
 
-StackConfigFileResult writeStackConfigFile(const std::string& path, const StackConfig& c) {
-  StackConfigFileResult result;
+Done writeStackConfigFile(const std::string& path, const StackConfig& c) {
   const std::string text = stackConfigJson(c);
   // What Open would refuse is not written: the same check on the same text.
-  if (const ParsedStackConfig check = parseStackConfig(text); !check.config) {
-    result.error = path + ": not saved, it could not be opened again: " + check.fault;
-    return result;
-  }
+  if (const Result<StackConfig> check = parseStackConfig(text); !check.ok())
+    return error(Fault::NotTaken, path + ": not saved, it could not be opened again: " + check.error().text);
   if (const std::string reason = replaceAtomically(path, text); !reason.empty())
-    result.error = path + ": " + reason + "; the file is unchanged";
-  return result;
+    return error(Fault::Io, path + ": " + reason + "; the file is unchanged");
+  return {};
 }
 
 }  // namespace kestrav::config

@@ -14,6 +14,7 @@
 #include "context/MainWindowModel.h"
 #include "context/ReadingObserver.h"
 #include "context/RunObserver.h"
+#include "context/UpperRoutines.h"
 #include "state/DatalogState.h"
 #include "link/BridgeLink.h"
 #include "link/PecTable.h"
@@ -57,6 +58,9 @@ struct Monitor {
   SaveBeforeEnd saveBeforeEnd;
   // What that save reported, for the program's last line on stderr.
   std::string endNote;
+
+  // Set by the shell: the routines above context that lower ones run.
+  UpperRoutines upper;
 
   // Program lifetime: once ended, no routine runs any more.
   bool ended() const { return ended_; }

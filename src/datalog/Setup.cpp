@@ -12,8 +12,6 @@
 #include "datalog/Journal.h"
 #include "display/CellStatus.h"
 #include "display/ReadingDisplays.h"
-#include "measure/Continuous.h"
-#include "measure/Dispatcher.h"
 #include "state/HexText.h"
 
 namespace kestrav::datalog {
@@ -220,7 +218,7 @@ void START_DATAlog(Monitor& m) {
   m.stack.CYCLEflag = 0;
   // Forced to 0 first, the toggle always lands on the running state.
   m.stack.OnOff = 0;
-  measure::Command1_click(m, kStartPauseButton);
+  m.upper.Command1_click(m, kStartPauseButton);
   m.ui.setFocus(m.ui.Command1[kStartPauseButton]);
   m.ui.mnuUsePreviousSetup.setEnabled(true);
 }
@@ -265,7 +263,7 @@ void DATALOGGING_cmd(Monitor& m) {
     ui.Shape3.setFillColor(kRunningLamp);
     s.MEASUREflag = 0;
     s.SINGLESHOTflag = 0;
-    measure::Check_AUTO_Click(m);
+    m.upper.Check_AUTO_Click(m);
     for (int b : kCycleLockedButtons) ui.Command1[b].setEnabled(false);
     if (m.datalog.DATACOLLECTflag == 0) {
       ui.Command1[kReadConfigButton].setEnabled(true);
@@ -282,7 +280,7 @@ void DATALOGGING_cmd(Monitor& m) {
       ui.Check5[box].setEnabled(false);
     }
     for (int i = 1; i <= 3; ++i) ui.Label18[i].setEnabled(false);
-    measure::CLEAR_LOCAL_READINGS(m);
+    m.upper.CLEAR_LOCAL_READINGS(m);
     s.PECflag = 0;
     display::CLEAR_PEC_DISPLAYS(m);
     display::SET_MCI_DCC_DISPLAY(m);

@@ -1,6 +1,5 @@
 #include "display/ReadingDisplays.h"
 
-#include "commands/PecVerification.h"
 #include "state/HexText.h"
 
 namespace kestrav::display {
@@ -55,10 +54,10 @@ void DISPLAY_RDCFG(Monitor& m) {
 void UPDATE_PEC_Display(Monitor& m) {
   switch (m.stack.PECflag) {
     case 0: CLEAR_PEC_DISPLAYS(m); break;
-    case 1: commands::PEC_GUI_vs_KESTRAV_RDCFG_local_restart(m); break;
-    case 2: commands::PEC_GUI_vs_KESTRAV_RDCV_local_restart(m); break;
-    case 3: commands::PEC_GUI_vs_KESTRAV_RDFLG_local_restart(m); break;
-    case 4: commands::PEC_GUI_vs_KESTRAV_RDTMP_local_restart(m); break;
+    case 1: m.upper.verifyLocal(m, state::ReadCommand::RDCFG); break;
+    case 2: m.upper.verifyLocal(m, state::ReadCommand::RDCV); break;
+    case 3: m.upper.verifyLocal(m, state::ReadCommand::RDFLG); break;
+    case 4: m.upper.verifyLocal(m, state::ReadCommand::RDTMP); break;
     default: break;
   }
 }

@@ -180,18 +180,18 @@ int runLog(Session& s, const LogOptions& given, Console& console, StopSignals& s
   LogOptions o = given;
   std::optional<config::StackConfig> stackConfig;
   if (!o.configPath.empty()) {
-    config::StackConfigFileResult read = config::readStackConfigFile(o.configPath);
+    Result<config::StackConfig> read = config::readStackConfigFile(o.configPath);
     if (!read.ok()) {
-      console.line(std::string(kProgram) + ": " + read.error);
+      console.line(std::string(kProgram) + ": " + read.error().text);
       return kExitFailed;
     }
-    if (o.boards != 0 && o.boards != read.config->boards) {
+    if (o.boards != 0 && o.boards != read->boards) {
       console.line(std::string(kProgram) + ": --boards " + std::to_string(o.boards) + " but " + o.configPath +
-                   " holds " + std::to_string(read.config->boards) + " boards");
+                   " holds " + std::to_string(read->boards) + " boards");
       return kExitUsage;
     }
-    o.boards = read.config->boards;
-    stackConfig = std::move(read.config);
+    o.boards = read->boards;
+    stackConfig = std::move(*read);
   }
   m.saveBeforeEnd = [&s](context::Monitor&) { return saveToWorkbook(s); };
   if (const std::string refusal = prepareFiles(m, o); !refusal.empty()) {

@@ -154,10 +154,7 @@ Start startOf(const std::string& what) {
 }
 
 // A stack configuration refused (ValueError) or not written (OSError).
-Done configFault(Fault kind, std::string reason) {
-  if (reason.empty()) return {};
-  return failure(kind, std::move(reason));
-}
+Done configFault(Fault kind, const Done& done) { return done.ok() ? Done{} : failure(kind, done.error().text); }
 
 ConfigFlag flagOf(const std::string& name) {
   if (name == "cell10") return ConfigFlag::Cell10;

@@ -29,9 +29,9 @@ std::string readText(const std::string& path) {
 }
 
 StackConfig example() {
-  const config::StackConfigFileResult r = config::readStackConfigFile(kExample);
-  EXPECT_TRUE(r.ok()) << r.error;
-  return r.config.value_or(StackConfig{});
+  const Result<StackConfig> r = config::readStackConfigFile(kExample);
+  EXPECT_TRUE(r.ok()) << r.error().text;
+  return r.ok() ? *r : StackConfig{};
 }
 
 // Four boards, thresholds global, each board with thresholds of its own.
@@ -157,9 +157,9 @@ TEST(StackConfigSteps, TheMenuOpensAndSavesThroughTheDesktop) {
   f.desktop.saveAnswers.push_back(path);
   mnuSaveStackConfig_Click(m);
   EXPECT_TRUE(f.desktop.messages.empty());
-  const config::StackConfigFileResult saved = config::readStackConfigFile(path);
-  ASSERT_TRUE(saved.ok()) << saved.error;
-  EXPECT_EQ(*saved.config, example());
+  const Result<StackConfig> saved = config::readStackConfigFile(path);
+  ASSERT_TRUE(saved.ok()) << saved.error().text;
+  EXPECT_EQ(*saved, example());
 
   // Cancelled dialogs do nothing.
   mnuOpenStackConfig_Click(m);
@@ -187,15 +187,53 @@ TEST(StackConfigSteps, ARefusedFileChangesNothingAndSaysWhy) {
   EXPECT_EQ(config::preparedStackConfig(m), before);
 }
 
+// Save then Open through the window: the same prepared configuration, in a
+// version 1 file every program opens.
+TEST(StackConfigSteps, OpeningWhatWasSavedGivesTheSameConfiguration) {
+  TempFolder folder;
+  MonitorFixture f;
+  context::Monitor& m = f.startOnSimulator();
+  applyStackConfig(m, fourBoards());
+  const StackConfig saved = config::preparedStackConfig(m);
+  const std::string path = folder.file("rig.json");
+  ASSERT_TRUE(saveStackConfig(m, path).ok());
+  EXPECT_NE(readText(path).find("\"version\": 1,"), std::string::npos);
+
+  applyStackConfig(m, example());
+  ASSERT_NE(config::preparedStackConfig(m), saved);
+  const Done opened = openStackConfig(m, path);
+  ASSERT_TRUE(opened.ok()) << opened.error().text;
+  EXPECT_EQ(config::preparedStackConfig(m), saved);
+  EXPECT_EQ(saved, fourBoards());
+}
+
+TEST(StackConfigSteps, AFileWithASectionThisProgramLacksIsRefusedNamingIt) {
+  TempFolder folder;
+  MonitorFixture f;
+  context::Monitor& m = f.startOnSimulator();
+  applyStackConfig(m, fourBoards());
+  const StackConfig before = config::preparedStackConfig(m);
+  std::string text = readText(kExample);
+  text.replace(text.find("\"version\": 1,"), 13, "\"version\": 2, \"alarms\": {},");
+  const std::string path = folder.file("alarms.json");
+  std::ofstream(path) << text;
+  f.desktop.openAnswers.push_back(path);
+  mnuOpenStackConfig_Click(m);
+  ASSERT_EQ(f.desktop.messages.size(), 1u);
+  EXPECT_EQ(f.desktop.messages[0].text, "The stack configuration was not opened; nothing has changed.\n\n" + path +
+                                            ": it has a \"alarms\" section this program does not implement");
+  EXPECT_EQ(config::preparedStackConfig(m), before);
+}
+
 // The JSON text scripts get and give: the file's layout without the file.
 TEST(StackConfigSteps, ScriptsReadAndApplyTheSameTextAsAFile) {
   MonitorFixture f;
   context::Monitor& m = f.startOnSimulator();
-  EXPECT_EQ(applyStackConfigJson(m, readText(kExample)), "");
+  EXPECT_TRUE(applyStackConfigJson(m, readText(kExample)).ok());
   EXPECT_EQ(preparedStackConfigJson(m), config::stackConfigJson(example()));
   std::string text = readText(kExample);
   text.replace(text.find("\"boards\": 3"), 11, "\"boards\": 0");
-  EXPECT_EQ(applyStackConfigJson(m, text), "\"boards\": must be a whole number from 1 to 10, not 0");
+  EXPECT_EQ(applyStackConfigJson(m, text).error().text, "\"boards\": must be a whole number from 1 to 10, not 0");
   EXPECT_EQ(config::preparedStackConfig(m), example());
 }
 

@@ -61,16 +61,16 @@ StackConfig varied() {
 Json validJson() { return Json::parse(stackConfigJson(varied())); }
 
 std::string faultOf(const Json& j) {
-  const ParsedStackConfig p = parseStackConfig(j.dump());
-  EXPECT_FALSE(p.config.has_value()) << j.dump();
-  return p.fault;
+  const Result<StackConfig> p = parseStackConfig(j.dump());
+  EXPECT_FALSE(p.ok()) << j.dump();
+  return p.ok() ? std::string() : p.error().text;
 }
 
 TEST(StackConfigFile, WhatIsWrittenReadsBackTheSame) {
   const StackConfig c = varied();
-  const ParsedStackConfig p = parseStackConfig(stackConfigJson(c));
-  ASSERT_TRUE(p.config.has_value()) << p.fault;
-  EXPECT_EQ(*p.config, c);
+  const Result<StackConfig> p = parseStackConfig(stackConfigJson(c));
+  ASSERT_TRUE(p.ok()) << p.error().text;
+  EXPECT_EQ(*p, c);
 
   const Json j = Json::parse(stackConfigJson(c));
   EXPECT_EQ(j["format"], "kestrav-stack-config");
@@ -94,10 +94,10 @@ TEST(StackConfigFile, EveryThresholdCodeSurvivesItsVolts) {
     StackConfig c = varied();
     c.board[1].vuvCode = code;
     c.board[1].vovCode = code + 1;
-    const ParsedStackConfig p = parseStackConfig(stackConfigJson(c));
-    ASSERT_TRUE(p.config.has_value()) << code << ": " << p.fault;
-    EXPECT_EQ(p.config->board[1].vuvCode, code);
-    EXPECT_EQ(p.config->board[1].vovCode, code + 1);
+    const Result<StackConfig> p = parseStackConfig(stackConfigJson(c));
+    ASSERT_TRUE(p.ok()) << code << ": " << p.error().text;
+    EXPECT_EQ(p->board[1].vuvCode, code);
+    EXPECT_EQ(p->board[1].vovCode, code + 1);
   }
   EXPECT_EQ(thresholdText(175), "4.200");
   EXPECT_EQ(thresholdText(129), "3.096");
@@ -105,17 +105,51 @@ TEST(StackConfigFile, EveryThresholdCodeSurvivesItsVolts) {
 }
 
 TEST(StackConfigFile, RefusesWhatIsNotAConfiguration) {
-  EXPECT_EQ(parseStackConfig("{\"format\": ").fault.rfind("not JSON: ", 0), 0u);
-  EXPECT_EQ(parseStackConfig("[1, 2]").fault, "it holds no JSON object");
+  EXPECT_EQ(parseStackConfig("{\"format\": ").error().text.rfind("not JSON: ", 0), 0u);
+  EXPECT_EQ(parseStackConfig("[1, 2]").error().text, "it holds no JSON object");
 
   Json j = validJson();
   j["format"] = "kestrav-datalog";
   EXPECT_EQ(faultOf(j), "\"format\": must be \"kestrav-stack-config\", not \"kestrav-datalog\"");
   j = validJson();
-  j["version"] = 2;
-  EXPECT_EQ(faultOf(j), "\"version\": version 2 is newer than this program reads (1)");
+  j["version"] = 3;
+  EXPECT_EQ(faultOf(j), "\"version\": version 3 is newer than this program reads (2)");
   j["version"] = 0;
   EXPECT_NE(faultOf(j).find("\"version\""), std::string::npos);
+}
+
+// Version 2 may carry sections of settings this program does not have; it
+// must not open such a file and drop them unseen.
+TEST(StackConfigFile, Version2OpensUnlessItHasASectionThisProgramDoesNotImplement) {
+  Json j = validJson();
+  j["version"] = 2;
+  j["comment"] = "rig B";  // other unknown keys are ignored, as in version 1
+  Result<StackConfig> p = parseStackConfig(j.dump());
+  ASSERT_TRUE(p.ok()) << p.error().text;
+  EXPECT_EQ(*p, varied());
+
+  for (const char* section : {"thermistors", "alarms", "balancing"}) {
+    j = validJson();
+    j["version"] = 2;
+    j[section] = Json::object();
+    EXPECT_EQ(faultOf(j), "it has a \"" + std::string(section) + "\" section this program does not implement");
+    // Version 1 defined no sections: such a key was ignored, and still is.
+    j["version"] = 1;
+    p = parseStackConfig(j.dump());
+    ASSERT_TRUE(p.ok()) << p.error().text;
+    EXPECT_EQ(*p, varied());
+  }
+
+  TempFolder folder;
+  const std::string path = folder.file("rig.json");
+  j = validJson();
+  j["version"] = 2;
+  j["balancing"] = Json::parse(R"({"start": 4.1})");
+  writeText(path, j.dump());
+  const Result<StackConfig> r = readStackConfigFile(path);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, Fault::NotTaken);
+  EXPECT_EQ(r.error().text, path + ": it has a \"balancing\" section this program does not implement");
 }
 
 TEST(StackConfigFile, RefusesAMissingFieldNamingIt) {
@@ -208,9 +242,9 @@ TEST(StackConfigFile, RefusesRegisterBytesThatDisagreeWithTheFields) {
   // The unused bit 7 of CFGR0 is named by no field: "cfgr" carries it.
   j = validJson();
   j["board"][0]["cfgr"][0] = "df";
-  const ParsedStackConfig p = parseStackConfig(j.dump());
-  ASSERT_TRUE(p.config.has_value()) << p.fault;
-  EXPECT_TRUE(p.config->board[0].spare);
+  const Result<StackConfig> p = parseStackConfig(j.dump());
+  ASSERT_TRUE(p.ok()) << p.error().text;
+  EXPECT_TRUE(p->board[0].spare);
 }
 
 TEST(StackConfigFile, OpeningNamesTheFileTheFieldAndTheReason) {
@@ -219,16 +253,16 @@ TEST(StackConfigFile, OpeningNamesTheFileTheFieldAndTheReason) {
   Json j = validJson();
   j["board"][1]["vuv"] = 7;
   writeText(path, j.dump());
-  const StackConfigFileResult r = readStackConfigFile(path);
-  EXPECT_FALSE(r.config.has_value());
-  EXPECT_EQ(r.error.rfind(path + ": board 2 \"vuv\" and \"vov\": Only Enter Values", 0), 0u) << r.error;
+  const Result<StackConfig> r = readStackConfigFile(path);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text.rfind(path + ": board 2 \"vuv\" and \"vov\": Only Enter Values", 0), 0u) << r.error().text;
 
-  EXPECT_EQ(readStackConfigFile(folder.file("none.json")).error, folder.file("none.json") + ": No such file or directory");
-  EXPECT_EQ(readStackConfigFile(folder.path()).error, folder.path() + ": is a folder");
+  EXPECT_EQ(readStackConfigFile(folder.file("none.json")).error().text, folder.file("none.json") + ": No such file or directory");
+  EXPECT_EQ(readStackConfigFile(folder.path()).error().text, folder.path() + ": is a folder");
   writeText(path, std::string(2u << 20, ' '));
-  EXPECT_NE(readStackConfigFile(path).error.find("larger than 1 MiB"), std::string::npos);
+  EXPECT_NE(readStackConfigFile(path).error().text.find("larger than 1 MiB"), std::string::npos);
   writeText(path, "\xff\xfe{}");
-  EXPECT_EQ(readStackConfigFile(path).error.rfind(path + ": not JSON: ", 0), 0u);
+  EXPECT_EQ(readStackConfigFile(path).error().text.rfind(path + ": not JSON: ", 0), 0u);
 }
 
 TEST(StackConfigFile, SaveWritesOnlyWhatOpenAccepts) {
@@ -238,17 +272,18 @@ TEST(StackConfigFile, SaveWritesOnlyWhatOpenAccepts) {
   StackConfig c = varied();
   c.addresses[1] = c.addresses[0];
   ASSERT_TRUE(writeStackConfigFile(path, c).ok());
-  const StackConfigFileResult back = readStackConfigFile(path);
-  ASSERT_TRUE(back.ok()) << back.error;
-  EXPECT_EQ(*back.config, c);
+  const Result<StackConfig> back = readStackConfigFile(path);
+  ASSERT_TRUE(back.ok()) << back.error().text;
+  EXPECT_EQ(*back, c);
 
   // Equal thresholds (the start-up codes 0 and 0) cannot be typed, so a file
   // cannot hold them: the save says why and the old file stays.
   const std::string before = readText(path);
   StackConfig bad = c;
   bad.board[2].vuvCode = bad.board[2].vovCode = 0;
-  const StackConfigFileResult r = writeStackConfigFile(path, bad);
-  EXPECT_EQ(r.error, path + ": not saved, it could not be opened again: board 3 \"vuv\" and \"vov\": "
+  const Done r = writeStackConfigFile(path, bad);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text, path + ": not saved, it could not be opened again: board 3 \"vuv\" and \"vov\": "
                             "VUV must be less than VOV (vuv 0.0, vov 0.0)");
   EXPECT_EQ(readText(path), before);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"rig.json"});
@@ -267,14 +302,15 @@ TEST(StackConfigFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   limit = saved;
   limit.rlim_cur = 64;
   setrlimit(RLIMIT_FSIZE, &limit);
-  const StackConfigFileResult r = writeStackConfigFile(path, varied());
+  const Done r = writeStackConfigFile(path, varied());
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &old, nullptr);
-  EXPECT_EQ(r.error, path + ": File too large; the file is unchanged");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text, path + ": File too large; the file is unchanged");
   EXPECT_EQ(readText(path), "old contents");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"rig.json"});
 
-  EXPECT_NE(writeStackConfigFile(folder.file("missing/rig.json"), varied()).error.find("No such file or directory"),
+  EXPECT_NE(writeStackConfigFile(folder.file("missing/rig.json"), varied()).error().text.find("No such file or directory"),
             std::string::npos);
   // With room again, the new file replaces the old one whole.
   ASSERT_TRUE(writeStackConfigFile(path, varied()).ok());
@@ -285,13 +321,13 @@ TEST(StackConfigFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
 }
 
 TEST(StackConfigFile, TheShippedExampleOpens) {
-  const StackConfigFileResult r = readStackConfigFile(KESTRAV_SOURCE_DIR "/examples/stack-config.json");
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.config->boards, 3);
-  EXPECT_EQ(r.config->addresses[2], "8F");
-  EXPECT_EQ(r.config->board[1].discharge, std::set<int>{3});
-  EXPECT_EQ(r.config->board[1].mask, (std::set<int>{11, 12}));
-  EXPECT_EQ(r.config->board[2].vuvCode, 104);
+  const Result<StackConfig> r = readStackConfigFile(KESTRAV_SOURCE_DIR "/examples/stack-config.json");
+  ASSERT_TRUE(r.ok()) << r.error().text;
+  EXPECT_EQ(r->boards, 3);
+  EXPECT_EQ(r->addresses[2], "8F");
+  EXPECT_EQ(r->board[1].discharge, std::set<int>{3});
+  EXPECT_EQ(r->board[1].mask, (std::set<int>{11, 12}));
+  EXPECT_EQ(r->board[2].vuvCode, 104);
 }
 
 }  // namespace

@@ -440,6 +440,29 @@ TEST(DatalogToggle, PauseHandsTheControlsBackAndResumeKeepsTheRing) {
   EXPECT_EQ(SampleTexts(m.datalog.DATAlog).at(0, 0, 4), "kept");
 }
 
+// Resuming starts the cycle from clean reading boxes and from the box's
+// "PEC Match Only", whatever was shown or cleared while paused.
+TEST(DatalogToggle, ResumeClearsTheReadingBoxesAndAppliesPecMatchOnlyAgain) {
+  MonitorFixture f;
+  context::Monitor& m = f.start();
+  test::scriptAcceptedSetup(f.desktop, "/data/run.xls", "10");
+  mnuCreateNewSetup_Click(m);
+  m.ui.Command1[11].raiseClick();  // pause
+  m.ui.Text1[0].setText(" 3.600V  ");
+  m.ui.Text6[2].setText(" 1.200V  ");
+  m.ui.Text7[1].setText("04");
+  m.stack.AUTORESTARTflag = 0;
+  m.ui.Label_AUTOstatus.setCaption("");
+  ASSERT_EQ(m.ui.Check_AUTO.value(), 1);
+
+  m.ui.Command1[11].raiseClick();  // resume
+  EXPECT_EQ(m.ui.Text1[0].text(), " 0.000V  ");
+  EXPECT_EQ(m.ui.Text6[2].text(), " 0.000V  ");
+  EXPECT_EQ(m.ui.Text7[1].text(), "");
+  EXPECT_EQ(m.stack.AUTORESTARTflag, 1);
+  EXPECT_EQ(m.ui.Label_AUTOstatus.text(), "DISPLAY ONLY VALID DATA TRANSFERS!");
+}
+
 TEST(DatalogToggle, StopLeavesAPlainCycleRunningBehindTheContinuousButton) {
   MonitorFixture f;
   context::Monitor& m = f.start();

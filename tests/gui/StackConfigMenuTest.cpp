@@ -76,10 +76,9 @@ TEST_F(StackConfigMenu, TheDialogsOpenAFileIntoTheWindowAndSaveItAgain) {
   window.findChild<QAction*>("mnuSaveStackConfig")->trigger();
   settle();
   EXPECT_EQ(mode, QFileDialog::AcceptSave);
-  const config::StackConfigFileResult back = config::readStackConfigFile(saved.toStdString());
-  ASSERT_TRUE(back.ok()) << back.error;
-  EXPECT_EQ(*back.config,
-            *config::readStackConfigFile(KESTRAV_SOURCE_DIR "/examples/stack-config.json").config);
+  const Result<config::StackConfig> back = config::readStackConfigFile(saved.toStdString());
+  ASSERT_TRUE(back.ok()) << back.error().text;
+  EXPECT_EQ(*back, *config::readStackConfigFile(KESTRAV_SOURCE_DIR "/examples/stack-config.json"));
   QFile::remove(saved);
 }
 

@@ -16,9 +16,9 @@ using config::StackConfig;
 using test::MonitorFixture;
 
 StackConfig example() {
-  const config::StackConfigFileResult r = config::readStackConfigFile(KESTRAV_SOURCE_DIR "/examples/stack-config.json");
-  EXPECT_TRUE(r.ok()) << r.error;
-  return r.config.value_or(StackConfig{});
+  const Result<StackConfig> r = config::readStackConfigFile(KESTRAV_SOURCE_DIR "/examples/stack-config.json");
+  EXPECT_TRUE(r.ok()) << r.error().text;
+  return r.ok() ? *r : StackConfig{};
 }
 
 sim::SimOptions exampleChain() {
@@ -96,9 +96,9 @@ TEST(ConfigWrite, TheWindowsClicksAndKestravLogSendTheSameStrings) {
 
   MonitorFixture log;
   context::Monitor& l = log.startOnSimulator(exampleChain());
-  const config::ParsedStackConfig opened = config::parseStackConfig(text);
-  ASSERT_TRUE(opened.config.has_value()) << opened.fault;
-  EXPECT_EQ(writeConfigToStack(l, *opened.config), "");
+  const Result<StackConfig> opened = config::parseStackConfig(text);
+  ASSERT_TRUE(opened.ok()) << opened.error().text;
+  EXPECT_EQ(writeConfigToStack(l, *opened), "");
   EXPECT_EQ(configWrites(*log.script), configWrites(clicked));
   EXPECT_EQ(configWrites(clicked).size(), 3u);
 }

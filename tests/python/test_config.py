@@ -98,3 +98,24 @@ def test_python_and_kestrav_log_write_a_file_with_the_same_strings(tmp_path: pat
     assert r.returncode == 0, r.stderr
     assert config_writes(log) == config_writes(script)
     assert len(config_writes(script)) == 3
+
+
+# A version 2 file with a section this program does not implement (a safety
+# setting it would drop) is refused naming it, from a file or a dict alike.
+def test_a_section_this_program_lacks_is_refused_naming_it(tmp_path):
+    config = example()
+    config["version"] = 2
+    config["balancing"] = {"start": 4.1}
+    path = tmp_path / "rig.json"
+    path.write_text(json.dumps(config))
+    with kestrav.open("sim:3") as stack:
+        before = stack.config
+        with pytest.raises(ValueError, match='has a "balancing" section this program does not implement'):
+            stack.load_config(path)
+        with pytest.raises(ValueError, match='"balancing" section'):
+            stack.config = config
+        assert stack.config == before
+        # Without the section it opens, and is saved as version 1 again.
+        del config["balancing"]
+        stack.config = config
+        assert stack.config == {**config, "version": 1}
