@@ -102,7 +102,7 @@ def test_python_and_kestrav_log_write_a_file_with_the_same_strings(tmp_path: pat
 
 # A version 2 file with a section this program does not implement (a safety
 # setting it would drop) is refused naming it, from a file or a dict alike.
-def test_a_section_this_program_lacks_is_refused_naming_it(tmp_path):
+def test_a_section_this_program_lacks_is_refused_naming_it(tmp_path: pathlib.Path) -> None:
     config = example()
     config["version"] = 2
     config["balancing"] = {"start": 4.1}
