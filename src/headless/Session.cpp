@@ -6,6 +6,7 @@
 
 #include "app/Events.h"
 #include "app/PortChoice.h"
+#include "app/StackConfigSteps.h"
 #include "app/UserSteps.h"
 #include "commands/Identification.h"
 #include "config/Thresholds.h"
@@ -536,5 +537,52 @@ Failure Session::exportDatalog() {
   if (desktop_.messagesShown() != shownBefore) return failure(Fault::Io, desktop_.lastMessage());
   return {};
 }
+
+// --- Program business ------------------------------------------------------
+
+namespace {
+// A refusal of the configuration's steps (empty when it was taken).
+Done refusedAs(kestrav::Fault kind, std::string reason) {
+  if (reason.empty()) return {};
+  return kestrav::error(kind, std::move(reason));
+}
+}  // namespace
+
+std::string Session::configJson() const { return app::preparedStackConfigJson(m_); }
+
+Done Session::applyConfigJson(const std::string& text) {
+  return refusedAs(kestrav::Fault::OutOfRange, app::applyStackConfigJson(m_, text));
+}
+
+Done Session::loadConfig(const std::string& path) {
+  return refusedAs(kestrav::Fault::OutOfRange, app::openStackConfig(m_, path));
+}
+
+Done Session::saveConfig(const std::string& path) const {
+  return refusedAs(kestrav::Fault::Io, app::saveStackConfig(m_, path));
+}
+
+void Session::watchTransactions(link::TransactionObserver* observer) { m_.link.setObserver(observer); }
+void Session::watchReadings(context::ReadingObserver* observer) { m_.readingObserver = observer; }
+void Session::watchRun(context::RunObserver* observer) { m_.runObserver = observer; }
+
+void Session::setIdentificationRetries(int retries) { m_.identificationRetries = retries; }
+
+bool Session::cycleRunning() const { return m_.stack.OnOff == 1; }
+
+bool Session::tickRecordsSample() const {
+  constexpr int kRecordStep = 3;  // the step of a datalog pass that records the sample
+  return cycleRunning() && m_.datalog.DATACOLLECTflag == 1 && m_.stack.MEASUREflag == kRecordStep;
+}
+
+std::chrono::milliseconds Session::tickInterval() const { return std::chrono::milliseconds(m_.ui.Timer1.interval()); }
+
+int Session::selectedBoard() const { return m_.stack.BRDnumber; }
+
+const std::string& Session::datalogWorkbook() const { return m_.datalog.NewFile; }
+
+bool Session::journalKept() const { return m_.datalog.journal.wanted; }
+
+int Session::exitStatus() const { return m_.exitStatus(); }
 
 }  // namespace kestrav::headless

@@ -11,6 +11,7 @@
 // window's board index). One thread at a time.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "headless/Console.h"
 #include "headless/HeadlessDesktop.h"
 #include "measure/FastPass.h"
+#include "state/Result.h"
 
 namespace kestrav::sim {
 class Simulator;
@@ -157,8 +159,6 @@ class Session {
   const std::string& identification() const { return m_.identification; }
   // The simulator behind a "sim:" stack, else nullptr.
   sim::Simulator* simulator() const { return simulator_.get(); }
-  context::Monitor& monitor() { return m_; }
-  HeadlessDesktop& desktop() { return desktop_; }
   // Once the bridge is lost every step fails with Fault::Lost.
   bool lost() const { return m_.ended(); }
 
@@ -226,7 +226,54 @@ class Session {
   // when the workbook could not be written.
   Failure exportDatalog();
 
+  // --- Program business ----------------------------------------------------
+  // What a program or a script keeps beside the user's steps: the stack's
+  // configuration as a file or as JSON text, who watches the stack from
+  // outside, and the state of the run that a program's own loop asks about.
+
+  // The prepared configuration (not what the chips hold) in the layout of
+  // File > Save Stack Configuration...; a text in that layout, or such a
+  // file, checked and put into the window as File > Open puts a file
+  // (grey, prepared, nothing written to the chips). OutOfRange with the
+  // refusal ("board 2 \"vuv\": ..."), and nothing changed, when the text
+  // or the file is refused; Io when the file was not written.
+  std::string configJson() const;
+  Done applyConfigJson(const std::string& text);
+  Done loadConfig(const std::string& path);
+  Done saveConfig(const std::string& path) const;
+
+  // Who watches the stack from outside: every bridge transaction (a trace,
+  // a traffic log), every accepted reading (a history, the telemetry), the
+  // run's journal lines, handler ends and end (the telemetry). Each place
+  // holds one observer, which must outlive its place; nullptr empties it.
+  // A trace of the options takes the transactions' place.
+  void watchTransactions(link::TransactionObserver* observer);
+  void watchReadings(context::ReadingObserver* observer);
+  void watchRun(context::RunObserver* observer);
+
+  // How many times a garbled identification is asked again, within a
+  // second, before the bridge is taken for lost (none by default, as in
+  // the window).
+  void setIdentificationRetries(int retries);
+  // The cycle runs (START D-LOG, the set-up); a read that gave up stops it.
+  bool cycleRunning() const;
+  // The next timerTick() is the datalog pass's step that records a sample.
+  bool tickRecordsSample() const;
+  // Timer1's interval: the window's pace of the cycle.
+  std::chrono::milliseconds tickInterval() const;
+  // The board the window has selected (the target of an addressed WRITE CONFIG).
+  int selectedBoard() const;
+  // The set-up's workbook, which exportDatalog() writes.
+  const std::string& datalogWorkbook() const;
+  // The datalog's journal is still wanted: no line of it failed.
+  bool journalKept() const;
+  // The status the program ends with once the stack ended it (lost()).
+  int exitStatus() const;
+
  private:
+  friend class SessionMonitor;  // headless/SessionMonitor.h
+
+
   // A script's session: the boxes a step shows are kept only until the step
   // returns its reason.
   Session(std::unique_ptr<link::BridgePort> port, std::shared_ptr<sim::Simulator> simulator,

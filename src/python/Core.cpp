@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "app/StackConfigSteps.h"
 #include "headless/Session.h"
 #include "sim/Simulator.h"
 
@@ -131,7 +130,10 @@ Start startOf(const std::string& what) {
 }
 
 // A stack configuration refused (ValueError) or not written (OSError).
-Failure configFault(Fault kind, std::string reason) { return reason.empty() ? Failure{} : failure(kind, std::move(reason)); }
+Failure failureOf(const kestrav::Done& d) {
+  if (d.ok()) return {};
+  return failure(d.error().kind == kestrav::Fault::Io ? Fault::Io : Fault::OutOfRange, d.error().text);
+}
 
 ConfigFlag flagOf(const std::string& name) {
   if (name == "cell10") return ConfigFlag::Cell10;
@@ -261,22 +263,22 @@ PYBIND11_MODULE(_core, m) {
            })
       .def("sim_unplug", [](Stack& st) { st.sim().unplug(); })
       // The cost of one crossing into C++ and back, for the benchmark.
-      .def("config_json", [](Stack& st) { return kestrav::app::preparedStackConfigJson(st.s().monitor()); })
+      .def("config_json", [](Stack& st) { return st.s().configJson(); })
       .def("apply_config_json",
            [](Stack& st, const std::string& text) {
              st.run([&](Session& s) {
-               return configFault(Fault::OutOfRange, kestrav::app::applyStackConfigJson(s.monitor(), text));
+               return failureOf(s.applyConfigJson(text));
              });
            })
       .def("load_config",
            [](Stack& st, const std::string& path) {
              st.run([&](Session& s) {
-               return configFault(Fault::OutOfRange, kestrav::app::openStackConfig(s.monitor(), path));
+               return failureOf(s.loadConfig(path));
              });
            })
       .def("save_config",
            [](Stack& st, const std::string& path) {
-             st.run([&](Session& s) { return configFault(Fault::Io, kestrav::app::saveStackConfig(s.monitor(), path)); });
+             st.run([&](Session& s) { return failureOf(s.saveConfig(path)); });
            })
       .def("noop", [](Stack& st) { st.run([](Session&) { return Failure{}; }); });
 }

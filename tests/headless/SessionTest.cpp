@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "config/Thresholds.h"
+#include "context/ReadingObserver.h"
+#include "context/RunObserver.h"
+#include "datalog/TempFolder.h"
 #include "headless/Session.h"
 #include "link/TransactionObserver.h"
 #include "link/ports/SimulatedPort.h"
@@ -142,7 +149,7 @@ TEST(Session, ReadAllIsOneFastPassOfTheStack) {
   ASSERT_TRUE(s);
   ASSERT_FALSE(s->setBoards(3));
   WrittenStrings link;
-  s->monitor().link.setObserver(&link);
+  s->watchTransactions(&link);
   std::vector<BoardSnapshot> all;
   ASSERT_FALSE(s->readAll(all));
   ASSERT_EQ(all.size(), 3u);
@@ -168,7 +175,7 @@ TEST(Session, ReadAllIsOneFastPassOfTheStack) {
   EXPECT_EQ(f.attempts, 10);
   EXPECT_NE(f.received, f.computed);
   EXPECT_FALSE(s->lost());
-  s->monitor().link.setObserver(nullptr);
+  s->watchTransactions(nullptr);
 }
 
 TEST(Session, ALostBridgeFailsThisAndEveryLaterStep) {
@@ -220,6 +227,116 @@ TEST(Session, ASeedGivesTheSameReadingsEveryRun) {
   };
   EXPECT_EQ(read("sim:1?seed=7"), read("sim:1?seed=7"));
   EXPECT_NE(read("sim:1?seed=7"), read("sim:1?seed=8"));
+}
+
+// The stack's configuration through the session: what one session gives as
+// JSON or saves as a file, another takes whole; a refused text or file
+// leaves the prepared configuration as it was.
+TEST(SessionProgramBusiness, TheConfigurationCrossesAsJsonAndAsAFile) {
+  test::TempFolder folder;
+  auto first = openOk("sim:3");
+  ASSERT_TRUE(first);
+  ASSERT_FALSE(first->setBoards(3));
+  ASSERT_FALSE(first->setAllThresholds(3.0, 4.1));  // a file holds no board without its pair
+  ASSERT_FALSE(first->setThresholds(1, 3.1, 4.2));
+  ASSERT_FALSE(first->setDischarge(1, 1u << 2));
+  ASSERT_FALSE(first->setAddress(2, 0x8F));
+  const std::string json = first->configJson();
+  const std::string path = folder.file("rig.json");
+  const Done saved = first->saveConfig(path);
+  ASSERT_TRUE(saved.ok()) << saved.error().text;
+
+  auto second = openOk("sim:3");
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->configJson(), json);
+  const Done applied = second->applyConfigJson(json);
+  ASSERT_TRUE(applied.ok()) << applied.error().text;
+  EXPECT_EQ(second->configJson(), json);
+  EXPECT_EQ(second->boards(), 3);
+  EXPECT_EQ(second->address(2), 0x8F);
+  PreparedConfig p;
+  ASSERT_FALSE(second->prepared(1, p));
+  EXPECT_EQ(p.discharge, 1u << 2);
+  EXPECT_NEAR(p.vov, 4.2, 1e-6);
+
+  auto third = openOk("sim:3");
+  ASSERT_TRUE(third);
+  const Done loaded = third->loadConfig(path);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+  EXPECT_EQ(third->configJson(), json);
+
+  // A board's threshold the boxes would refuse: nothing of the text is taken.
+  std::string refused = json;
+  const std::size_t vuv = refused.find("\"vuv\": ");
+  ASSERT_NE(vuv, std::string::npos);
+  refused.insert(vuv + 7, "9");
+  const std::string before = third->configJson();
+  const Done notApplied = third->applyConfigJson(refused);
+  ASSERT_FALSE(notApplied.ok());
+  EXPECT_EQ(notApplied.error().kind, kestrav::Fault::OutOfRange);
+  EXPECT_NE(notApplied.error().text.find("vuv"), std::string::npos) << notApplied.error().text;
+  EXPECT_EQ(third->configJson(), before);
+
+  const Done missing = third->loadConfig(folder.file("missing.json"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, kestrav::Fault::OutOfRange);
+  EXPECT_EQ(third->configJson(), before);
+  const Done unwritten = third->saveConfig(folder.file("no-such-folder/rig.json"));
+  ASSERT_FALSE(unwritten.ok());
+  EXPECT_EQ(unwritten.error().kind, kestrav::Fault::Io);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("no-such-folder")));
+}
+
+struct ReadingRecorder : context::ReadingObserver {
+  std::vector<std::pair<int, std::array<std::uint16_t, 12>>> cells;
+  int temperatures = 0, flags = 0;
+  void cellsRead(context::TimePoint, int board, const std::array<std::uint16_t, 12>& codes,
+                 const context::BoardSettings&) override {
+    cells.emplace_back(board, codes);
+  }
+  void temperaturesRead(context::TimePoint, int, const std::array<std::uint16_t, 3>&) override { ++temperatures; }
+  void flagsRead(context::TimePoint, int, const std::array<std::uint8_t, 3>&) override { ++flags; }
+  void statusesShown(context::TimePoint, int, std::span<const int>) override {}
+};
+
+struct RunRecorder : context::RunObserver {
+  int handlers = 0;
+  void sampleJournaled(const std::string&, int, const std::vector<std::string>&) override {}
+  void handlerReturned(const context::Monitor&) override { ++handlers; }
+  void ended(const context::Monitor&) override {}
+};
+
+// What watches the stack hears what the steps read, the very codes the
+// step returns, until its place is emptied.
+TEST(SessionProgramBusiness, AttachedObserversHearTheStepsUntilDetached) {
+  auto s = openOk("sim:2?seed=5");
+  ASSERT_TRUE(s);
+  ASSERT_FALSE(s->setBoards(2));
+  ReadingRecorder readings;
+  RunRecorder run;
+  s->watchReadings(&readings);
+  s->watchRun(&run);
+  CellsReading cells;
+  ASSERT_FALSE(s->readCells(1, true, cells));
+  ASSERT_EQ(readings.cells.size(), 1u);
+  EXPECT_EQ(readings.cells[0].first, 1);
+  for (int c = 0; c < 12; ++c) EXPECT_EQ(readings.cells[0].second[c], cells.codes[c]) << c;
+  TempsReading temps;
+  ASSERT_FALSE(s->readTemps(0, true, temps));
+  FlagsReading flags;
+  ASSERT_FALSE(s->readFlags(0, flags));
+  EXPECT_EQ(readings.temperatures, 1);
+  EXPECT_EQ(readings.flags, 1);
+  s->timerTick();
+  EXPECT_GE(run.handlers, 1);
+
+  s->watchReadings(nullptr);
+  s->watchRun(nullptr);
+  const int handlers = run.handlers;
+  ASSERT_FALSE(s->readCells(0, true, cells));
+  s->timerTick();
+  EXPECT_EQ(readings.cells.size(), 1u);
+  EXPECT_EQ(run.handlers, handlers);
 }
 
 }  // namespace
