@@ -11,6 +11,8 @@
 #include "context/ReadingObserver.h"
 #include "context/RunObserver.h"
 #include "datalog/TempFolder.h"
+#include "headless/SessionMonitor.h"
+#include "support/FakeDesktop.h"
 #include "headless/Session.h"
 #include "link/TransactionObserver.h"
 #include "link/ports/SimulatedPort.h"
@@ -337,6 +339,36 @@ TEST(SessionProgramBusiness, AttachedObserversHearTheStepsUntilDetached) {
   s->timerTick();
   EXPECT_EQ(readings.cells.size(), 1u);
   EXPECT_EQ(run.handlers, handlers);
+}
+
+// kestrav-log counts a sample on the tick that records it, known before
+// the tick runs; the cycle runs from the set-up on, at Timer1's pace.
+TEST(SessionProgramBusiness, TheTickThatRecordsASampleIsKnownBeforeItRuns) {
+  test::TempFolder folder;
+  std::ostringstream err;
+  Console console{err, false};
+  HeadlessDesktop desktop{console, "kestrav-log", folder.path()};
+  test::FixedClock clock;
+  Session s(std::make_unique<link::SimulatedPort>(std::make_shared<sim::Simulator>(sim::SimOptions{}), false), desktop,
+            clock);
+  ASSERT_FALSE(s.start());
+  ASSERT_FALSE(s.setBoards(2));
+  EXPECT_FALSE(s.cycleRunning());
+  ASSERT_FALSE(s.createDatalog(folder.file("run.xls"), "10"));
+  EXPECT_TRUE(s.cycleRunning());
+  EXPECT_EQ(s.tickInterval(), std::chrono::milliseconds(100));
+  EXPECT_EQ(s.datalogWorkbook(), folder.file("run.xls"));
+  const int& samples = SessionMonitor::of(s).datalog.DATApoint;
+  int recorded = 0;
+  for (int tick = 0; tick < 21; ++tick) {
+    const bool predicted = s.tickRecordsSample();
+    const int before = samples;
+    s.timerTick();
+    EXPECT_EQ(samples != before, predicted) << "tick " << tick;
+    recorded += samples != before ? 1 : 0;
+  }
+  EXPECT_EQ(recorded, 5);  // every fourth tick: a board's three steps, then its recording step
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace
