@@ -18,6 +18,7 @@
 
 #include "app/CoreThread.h"
 #include "headless/Session.h"
+#include "headless/SessionInternals.h"
 
 namespace kestrav::headless {
 
@@ -73,7 +74,7 @@ std::future<Result<T>> CoreSession::post(std::function<void(Session&, Completion
       [&session, step = std::move(step), answer](context::Monitor&, context::Control*) {
         step(session, [answer](Result<T> r) { answer->give(std::move(r)); });
       },
-      &session.desktop(), urgent);
+      &SessionInternals::desktop(session), urgent);
   if (posted == 0) answer->give(error(Fault::ControlUnavailable, "the window's core is not running"));
   return future;
 }

@@ -14,7 +14,7 @@
 #include "headless/FilesAhead.h"
 #include "headless/Pace.h"
 #include "headless/Progress.h"
-#include "headless/SessionMonitor.h"
+#include "headless/SessionInternals.h"
 
 namespace kestrav::headless {
 
@@ -37,7 +37,7 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 // names both, for the program's line on stderr; `saved` tells whether the
 // workbook was written.
 std::string saveToWorkbook(Session& s, bool* saved = nullptr) {
-  context::Monitor& m = SessionMonitor::of(s);
+  context::Monitor& m = SessionInternals::monitor(s);
   const bool written = s.exportDatalog().ok();
   if (saved != nullptr) *saved = written;
   std::string note = (written ? "the datalog is saved in " : "the datalog could not be saved in ") + quoted(s.datalogWorkbook());
@@ -49,7 +49,7 @@ std::string saveToWorkbook(Session& s, bool* saved = nullptr) {
 class TimedCollection {
  public:
   TimedCollection(Session& s, const LogOptions& o, Console& console, StopSignals& signals)
-      : s_(s), m_(SessionMonitor::of(s)), o_(o), console_(console), signals_(signals),
+      : s_(s), m_(SessionInternals::monitor(s)), o_(o), console_(console), signals_(signals),
         progress_(console, std::string(kProgram) + ": "), pace_(makePace(o, s)) {}
 
   int run();
@@ -89,7 +89,7 @@ int TimedCollection::run() {
       return s_.exitStatus();
     }
     if (sample) ++figures_.samples;
-    if (!s_.cycleRunning()) {  // a read gave up and stopped it
+    if (!s_.cycleRuns()) {  // a read gave up and stopped it
       ++figures_.giveUps;
       if (!o_.keepGoing) {
         tellEnd(std::string(kProgram) + ": a read gave up and stopped the collection");
@@ -176,7 +176,7 @@ std::optional<int> setUpCollection(Session& s, const LogOptions& o,
 }  // namespace
 
 int runLog(Session& s, const LogOptions& given, Console& console, StopSignals& signals) {
-  context::Monitor& m = SessionMonitor::of(s);
+  context::Monitor& m = SessionInternals::monitor(s);
   // A configuration file is read, whole, before anything else: it gives the
   // stack size the journal's columns are made for.
   LogOptions o = given;
@@ -200,7 +200,11 @@ int runLog(Session& s, const LogOptions& given, Console& console, StopSignals& s
     console.line(std::string(kProgram) + ": " + refusal);
     return kExitUsage;
   }
-  if (o.keepGoing) s.setIdentificationRetries(kIdentificationRetries);
+  if (o.keepGoing)
+    if (const Done d = s.setIdentificationRetries(kIdentificationRetries); !d) {
+      console.line(std::string(kProgram) + ": " + d.error().text);
+      return kExitFailed;
+    }
   if (const std::optional<int> ended = setUpCollection(s, o, stackConfig, console)) {
     // Nothing was collected: the journal made ahead goes again.
     datalog::discardJournalAhead(m);

@@ -29,6 +29,8 @@ class ReadingWaiters : public context::ReadingObserver {
   void attach(context::Monitor& m);
   // Taken out again, when nobody was put in front of it since.
   void detach(context::Monitor& m);
+  // Who hears every reading after it (a program's history or telemetry).
+  void passOn(context::ReadingObserver* next) { next_ = next; }
 
   void wait(state::ReadCommand c, int board, context::TimePoint deadline, Arrived arrived);
   // Completes, as timed out, every wait whose deadline is not after `now`.

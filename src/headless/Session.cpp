@@ -782,10 +782,12 @@ Done refusedAs(Fault kind, std::string reason) {
 std::string Session::configJson() const { return app::preparedStackConfigJson(m_); }
 
 Done Session::applyConfigJson(const std::string& text) {
+  if (Done d = operatorsOwn(); !d) return d;
   return refusedAs(Fault::OutOfRange, app::applyStackConfigJson(m_, text));
 }
 
 Done Session::loadConfig(const std::string& path) {
+  if (Done d = operatorsOwn(); !d) return d;
   return refusedAs(Fault::OutOfRange, app::openStackConfig(m_, path));
 }
 
@@ -793,17 +795,25 @@ Done Session::saveConfig(const std::string& path) const {
   return refusedAs(Fault::Io, app::saveStackConfig(m_, path));
 }
 
-void Session::watchTransactions(link::TransactionObserver* observer) { m_.link.setObserver(observer); }
-void Session::watchReadings(context::ReadingObserver* observer) { m_.readingObserver = observer; }
-void Session::watchRun(context::RunObserver* observer) { m_.runObserver = observer; }
+Done Session::watch(const Watchers& w) {
+  if (Done d = operatorsOwn(); !d) return d;
+  m_.link.setObserver(w.transactions);
+  // The waiting reads stay first: they hear the cycle's readings before
+  // anybody watching does.
+  waiters_.passOn(w.readings);
+  m_.runObserver = w.run;
+  return {};
+}
 
-void Session::setIdentificationRetries(int retries) { m_.identificationRetries = retries; }
-
-bool Session::cycleRunning() const { return m_.stack.OnOff == 1; }
+Done Session::setIdentificationRetries(int retries) {
+  if (Done d = operatorsOwn(); !d) return d;
+  m_.identificationRetries = retries;
+  return {};
+}
 
 bool Session::tickRecordsSample() const {
   constexpr int kRecordStep = 3;  // the step of a datalog pass that records the sample
-  return cycleRunning() && m_.datalog.DATACOLLECTflag == 1 && m_.stack.MEASUREflag == kRecordStep;
+  return cycleRuns() && m_.datalog.DATACOLLECTflag == 1 && m_.stack.MEASUREflag == kRecordStep;
 }
 
 std::chrono::milliseconds Session::tickInterval() const { return std::chrono::milliseconds(m_.ui.Timer1.interval()); }

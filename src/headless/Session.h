@@ -168,8 +168,8 @@ class Session {
   Session(std::unique_ptr<link::BridgePort> port, HeadlessDesktop& desktop, context::Clock& clock);
   // A guest on a Monitor that is already running (the window's), used on
   // that Monitor's thread only and gone before it. Its dialogs are to be
-  // answered by desktop(), whose messages the steps turn into their
-  // failures (headless/CoreSession routes them there).
+  // answered by its own headless desktop, whose messages the steps turn
+  // into their failures (headless/CoreSession routes them there).
   Session(context::Monitor& running, const SessionOptions& options);
   ~Session();
   Session(const Session&) = delete;
@@ -294,7 +294,8 @@ class Session {
   // file, checked and put into the window as File > Open puts a file
   // (grey, prepared, nothing written to the chips). OutOfRange with the
   // refusal ("board 2 \"vuv\": ..."), and nothing changed, when the text
-  // or the file is refused; Io when the file was not written.
+  // or the file is refused; Io when the file was not written. A guest may
+  // not put a configuration into the operator's window (ControlUnavailable).
   std::string configJson() const;
   Done applyConfigJson(const std::string& text);
   Done loadConfig(const std::string& path);
@@ -304,17 +305,19 @@ class Session {
   // a traffic log), every accepted reading (a history, the telemetry), the
   // run's journal lines, handler ends and end (the telemetry). Each place
   // holds one observer, which must outlive its place; nullptr empties it.
-  // A trace of the options takes the transactions' place.
-  void watchTransactions(link::TransactionObserver* observer);
-  void watchReadings(context::ReadingObserver* observer);
-  void watchRun(context::RunObserver* observer);
+  // A trace of the options loses its place. The window's places are the
+  // window's: a guest is refused (ControlUnavailable).
+  struct Watchers {
+    link::TransactionObserver* transactions = nullptr;
+    context::ReadingObserver* readings = nullptr;
+    context::RunObserver* run = nullptr;
+  };
+  Done watch(const Watchers& watchers);
 
   // How many times a garbled identification is asked again, within a
   // second, before the bridge is taken for lost (none by default, as in
-  // the window).
-  void setIdentificationRetries(int retries);
-  // The cycle runs (START D-LOG, the set-up); a read that gave up stops it.
-  bool cycleRunning() const;
+  // the window, whose setting a guest may not change).
+  Done setIdentificationRetries(int retries);
   // The next timerTick() is the datalog pass's step that records a sample.
   bool tickRecordsSample() const;
   // Timer1's interval: the window's pace of the cycle.
@@ -329,7 +332,7 @@ class Session {
   int exitStatus() const;
 
  private:
-  friend class SessionMonitor;  // headless/SessionMonitor.h
+  friend class SessionInternals;  // headless/SessionInternals.h
 
   // A script's session: the boxes a step shows are kept only until the step
   // returns its reason.

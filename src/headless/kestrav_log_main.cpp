@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   Session session(app::makePort(line.options.port), desktop, clock);
-  session.watchTransactions((*watch)->transactions());
-  session.watchReadings((*watch)->readings());
-  session.watchRun((*watch)->run());
+  if (const Done watched = session.watch({(*watch)->transactions(), (*watch)->readings(), (*watch)->run()}); !watched) {
+    std::cerr << "kestrav-log: " << watched.error().text << '\n';
+    return kExitFailed;
+  }
   return (*watch)->finish(runLog(session, line.options, console, signals));
 }

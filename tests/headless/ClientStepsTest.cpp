@@ -11,6 +11,7 @@
 #include "app/UserSteps.h"
 #include "datalog/TempFolder.h"
 #include "headless/Session.h"
+#include "headless/SessionInternals.h"
 #include "link/TransactionObserver.h"
 #include "support/MonitorFixture.h"
 
@@ -54,7 +55,7 @@ TEST(ClientSteps, AReadDuringACycleIsTheCyclesNextReadingOfThatBoard) {
   auto opened = Session::open("sim:3?seed=5", {});
   ASSERT_TRUE(opened);
   Session& s = **opened;
-  context::Monitor& m = s.monitor();
+  context::Monitor& m = SessionInternals::monitor(s);
   ASSERT_TRUE(s.setBoards(3));
   ASSERT_TRUE(s.createDatalog(folder.file("run.xls"), "60"));
   ASSERT_EQ(m.stack.OnOff, 1);

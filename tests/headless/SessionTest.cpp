@@ -11,8 +11,9 @@
 #include "context/ReadingObserver.h"
 #include "context/RunObserver.h"
 #include "datalog/TempFolder.h"
-#include "headless/SessionMonitor.h"
+#include "headless/SessionInternals.h"
 #include "support/FakeDesktop.h"
+#include "support/MonitorFixture.h"
 #include "headless/Session.h"
 #include "link/TransactionObserver.h"
 #include "link/ports/SimulatedPort.h"
@@ -156,7 +157,7 @@ TEST(Session, ReadAllIsOneFastPassOfTheStack) {
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->setBoards(3));
   WrittenStrings link;
-  s->watchTransactions(&link);
+  ASSERT_TRUE(s->watch({.transactions = &link}));
   auto pass = s->readAll();
   ASSERT_TRUE(pass);
   const std::vector<BoardSnapshot>& all = *pass;
@@ -185,7 +186,7 @@ TEST(Session, ReadAllIsOneFastPassOfTheStack) {
   EXPECT_EQ(f.attempts, 10);
   EXPECT_NE(f.received, f.computed);
   EXPECT_FALSE(s->lost());
-  s->watchTransactions(nullptr);
+  ASSERT_TRUE(s->watch({}));
 }
 
 TEST(Session, ALostBridgeFailsThisAndEveryLaterStep) {
@@ -317,15 +318,15 @@ struct RunRecorder : context::RunObserver {
 };
 
 // What watches the stack hears what the steps read, the very codes the
-// step returns, until its place is emptied.
+// step returns, until its place is emptied; a read that waits for the
+// running cycle's reading is still answered while somebody watches.
 TEST(SessionProgramBusiness, AttachedObserversHearTheStepsUntilDetached) {
   auto s = openOk("sim:2?seed=5");
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->setBoards(2));
   ReadingRecorder readings;
   RunRecorder run;
-  s->watchReadings(&readings);
-  s->watchRun(&run);
+  ASSERT_TRUE(s->watch({.readings = &readings, .run = &run}));
   const Result<CellsReading> cells = s->readCells(1, true);
   ASSERT_TRUE(cells);
   ASSERT_EQ(readings.cells.size(), 1u);
@@ -338,12 +339,21 @@ TEST(SessionProgramBusiness, AttachedObserversHearTheStepsUntilDetached) {
   s->timerTick();
   EXPECT_GE(run.handlers, 1);
 
-  s->watchReadings(nullptr);
-  s->watchRun(nullptr);
+  test::TempFolder folder;
+  ASSERT_TRUE(s->createDatalog(folder.file("run.xls"), "60"));
+  std::optional<Result<CellsReading>> waited;
+  s->readCells(1, true, [&](Result<CellsReading> r) { waited.emplace(std::move(r)); });
+  for (int tick = 0; tick < 40 && !waited; ++tick) s->timerTick();
+  ASSERT_TRUE(waited);
+  ASSERT_TRUE(*waited) << waited->error().text;
+  EXPECT_EQ(readings.cells.back().first, 1);
+  for (int c = 0; c < 12; ++c) EXPECT_EQ(readings.cells.back().second[c], (*waited)->codes[c]) << c;
+
+  ASSERT_TRUE(s->watch({}));
   const int handlers = run.handlers;
-  ASSERT_TRUE(s->readCells(0, true));
-  s->timerTick();
-  EXPECT_EQ(readings.cells.size(), 1u);
+  const std::size_t heard = readings.cells.size();
+  for (int tick = 0; tick < 4; ++tick) s->timerTick();  // the cycle reads cells once in four
+  EXPECT_EQ(readings.cells.size(), heard);
   EXPECT_EQ(run.handlers, handlers);
 }
 
@@ -359,12 +369,12 @@ TEST(SessionProgramBusiness, TheTickThatRecordsASampleIsKnownBeforeItRuns) {
             clock);
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(s.setBoards(2));
-  EXPECT_FALSE(s.cycleRunning());
+  EXPECT_FALSE(s.cycleRuns());
   ASSERT_TRUE(s.createDatalog(folder.file("run.xls"), "10"));
-  EXPECT_TRUE(s.cycleRunning());
+  EXPECT_TRUE(s.cycleRuns());
   EXPECT_EQ(s.tickInterval(), std::chrono::milliseconds(100));
   EXPECT_EQ(s.datalogWorkbook(), folder.file("run.xls"));
-  const int& samples = SessionMonitor::of(s).datalog.DATApoint;
+  const int& samples = SessionInternals::monitor(s).datalog.DATApoint;
   int recorded = 0;
   for (int tick = 0; tick < 21; ++tick) {
     const bool predicted = s.tickRecordsSample();
@@ -375,6 +385,39 @@ TEST(SessionProgramBusiness, TheTickThatRecordsASampleIsKnownBeforeItRuns) {
   }
   EXPECT_EQ(recorded, 5);  // every fourth tick: a board's three steps, then its recording step
   EXPECT_EQ(err.str(), "");
+}
+
+// A guest on the window's Monitor leaves the window's own business alone:
+// its prepared configuration, its observers and its heartbeat's patience.
+// Reading the configuration out is a guest's right.
+TEST(SessionProgramBusiness, AGuestLeavesTheWindowsConfigurationAndObserversAlone) {
+  test::MonitorFixture f;
+  context::Monitor& m = f.startOnSimulator();
+  ReadingRecorder windowsHistory;
+  m.readingObserver = &windowsHistory;
+  Session guest(m, {});
+  const std::string json = guest.configJson();
+  std::string other = json;
+  other.replace(other.find("\"pec_match_only\": true"), 22, "\"pec_match_only\": false");
+
+  EXPECT_EQ(guest.applyConfigJson(other).error().kind, Fault::ControlUnavailable);
+  test::TempFolder folder;
+  const std::string path = folder.file("rig.json");
+  {
+    std::ofstream out(path);
+    out << other;
+  }
+  EXPECT_EQ(guest.loadConfig(path).error().kind, Fault::ControlUnavailable);
+  EXPECT_EQ(guest.configJson(), json);
+  EXPECT_EQ(m.ui.Check_AUTO.value(), 1);
+
+  ReadingRecorder stolen;
+  EXPECT_EQ(guest.watch({.readings = &stolen}).error().kind, Fault::ControlUnavailable);
+  ASSERT_TRUE(guest.readCells(0, true));
+  EXPECT_EQ(windowsHistory.cells.size(), 1u);
+  EXPECT_TRUE(stolen.cells.empty());
+  EXPECT_EQ(guest.setIdentificationRetries(3).error().kind, Fault::ControlUnavailable);
+  EXPECT_EQ(m.identificationRetries, 0);
 }
 
 }  // namespace
