@@ -10,6 +10,7 @@
 #include "context/Clock.h"
 #include "context/Monitor.h"
 #include "app/PortChoice.h"
+#include "app/ProgramWatch.h"
 #include "gui/CommandLine.h"
 #include "gui/Look.h"
 #include "gui/MainWindow.h"
@@ -18,11 +19,8 @@
 #include "gui/Run.h"
 #include "gui/ViewWindows.h"
 #include "history/HistoryStore.h"
-#include "history/TraceWriter.h"
 #include "history/TrafficLog.h"
-#include "history/TransactionTap.h"
 #include "telemetry/Publisher.h"
-#include "telemetry/RunWatch.h"
 
 int main(int argc, char** argv) {
   using namespace kestrav;
@@ -31,39 +29,24 @@ int main(int argc, char** argv) {
   switch (line.action) {
     case gui::Action::Help:
       std::cout << gui::usageText("kestrav-gui");
-      return 0;
+      return app::kExitDone;
     case gui::Action::Version:
       std::cout << "kestrav-gui " << KESTRAV_VERSION << '\n';
-      return 0;
+      return app::kExitDone;
     case gui::Action::Error:
       std::cerr << "kestrav-gui: " << line.error << '\n' << gui::usageText("kestrav-gui");
-      return 2;
+      return app::kExitUsage;
     case gui::Action::Run:
       break;
   }
 
-  // Before the window system, so that a bad path is told without a display.
-  std::unique_ptr<history::TraceWriter> trace;
-  if (!line.tracePath.empty()) {
-    std::string error;
-    trace = history::TraceWriter::open(line.tracePath, error);
-    if (!trace) {
-      std::cerr << "kestrav-gui: " << error << '\n';
-      return 2;
-    }
-  }
-
-  // A second instance publishing as the same bench is refused here, too.
-  std::unique_ptr<telemetry::Publisher> publisher;
-  if (line.telemetry.broker) {
-    std::string error;
-    publisher = telemetry::Publisher::open(
-        line.telemetry, "kestrav-gui", [](const std::string& text) { std::cerr << "kestrav-gui: " + text + "\n"; },
-        error);
-    if (!publisher) {
-      std::cerr << "kestrav-gui: " << error << '\n';
-      return 2;
-    }
+  // Before the window system, so that a bad trace path, or a second
+  // instance publishing as the same bench, is told without a display.
+  context::SystemClock clock;
+  auto watch = app::ProgramWatch::open("kestrav-gui", line.tracePath, line.telemetry, clock);
+  if (!watch.ok()) {
+    std::cerr << "kestrav-gui: " << watch.error().text << '\n';
+    return app::kExitUsage;
   }
 
   QApplication qapp(argc, argv);
@@ -74,25 +57,16 @@ int main(int argc, char** argv) {
   gui::QtDesktop desktop;
   gui::QtWindowThread windowThread;
   app::CoreThread core(windowThread, desktop);
-  context::SystemClock clock;
   // What the View windows and --trace show; they outlive the monitor that feeds them.
   history::HistoryStore history;
   history::TrafficLog traffic;
-  history::TransactionTap tap(clock);
-  tap.add(traffic);
-  if (trace) tap.add(*trace);
+  (*watch)->showTraffic(traffic);
   context::Monitor monitor(app::makePort(line.options), core.desktop(), clock);
-  monitor.link.setObserver(&tap);
-  monitor.readingObserver = &history;
-  std::unique_ptr<telemetry::RunWatch> watch;
-  if (publisher) {
-    watch = std::make_unique<telemetry::RunWatch>(*publisher, "kestrav-gui");
-    watch->attach(monitor);
-  }
+  (*watch)->attach(monitor, &history);
   gui::MainWindow window(core);
   windowThread.onPublished([&window] { window.render(); });
   gui::ViewWindows views(history, traffic, clock);
   views.addMenuTo(window);
-  if (publisher) views.setTelemetryState([p = publisher.get()] { return p->stateText(); });
-  return gui::runWindow(monitor, core, window, desktop, app::portName(line.options), std::cerr);
+  if (telemetry::Publisher* p = (*watch)->publisher()) views.setTelemetryState([p] { return p->stateText(); });
+  return (*watch)->finish(gui::runWindow(monitor, core, window, desktop, app::portName(line.options), std::cerr));
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/PortChoice.h"
+#include "commands/DischargeOff.h"
 #include "config/StackConfigFile.h"
 #include "config/Thresholds.h"
 #include "context/Shutdown.h"
@@ -13,6 +14,7 @@
 #include "headless/FilesAhead.h"
 #include "headless/Pace.h"
 #include "headless/Progress.h"
+#include "headless/SessionInternals.h"
 
 namespace kestrav::headless {
 
@@ -35,10 +37,10 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 // names both, for the program's line on stderr; `saved` tells whether the
 // workbook was written.
 std::string saveToWorkbook(Session& s, bool* saved = nullptr) {
-  context::Monitor& m = s.monitor();
+  context::Monitor& m = SessionInternals::monitor(s);
   const bool written = s.exportDatalog().ok();
   if (saved != nullptr) *saved = written;
-  std::string note = (written ? "the datalog is saved in " : "the datalog could not be saved in ") + quoted(m.datalog.NewFile);
+  std::string note = (written ? "the datalog is saved in " : "the datalog could not be saved in ") + quoted(s.datalogWorkbook());
   if (m.journal.isOpen()) note += ", its journal is " + quoted(m.journal.path());
   datalog::endJournal(m);
   return note;
@@ -47,8 +49,8 @@ std::string saveToWorkbook(Session& s, bool* saved = nullptr) {
 class TimedCollection {
  public:
   TimedCollection(Session& s, const LogOptions& o, Console& console, StopSignals& signals)
-      : s_(s), m_(s.monitor()), o_(o), console_(console), signals_(signals),
-        progress_(console, std::string(kProgram) + ": "), pace_(makePace(o, m_)) {}
+      : s_(s), m_(SessionInternals::monitor(s)), o_(o), console_(console), signals_(signals),
+        progress_(console, std::string(kProgram) + ": "), pace_(makePace(o, s)) {}
 
   int run();
 
@@ -62,7 +64,7 @@ class TimedCollection {
   void report(Clock::time_point now);
 
   Session& s_;
-  context::Monitor& m_;  // what the progress and the ends read
+  context::Monitor& m_;  // what the progress line and the ends stand on
   const LogOptions& o_;
   Console& console_;
   StopSignals& signals_;
@@ -82,12 +84,12 @@ int TimedCollection::run() {
     if (const int signo = signals_.waitUntil(std::min(next, end_)); signo != 0) endOnSignal(signo);
     if (Clock::now() >= end_) break;
     const bool sample = pace_->step(s_);
-    if (m_.ended()) {  // the bridge is gone
-      tellEnd(app::refusalLine(kProgram, app::portName(o_.port), m_.identification));
-      return m_.exitStatus();
+    if (s_.lost()) {
+      tellEnd(app::refusalLine(kProgram, app::portName(o_.port), s_.identification()));
+      return s_.exitStatus();
     }
     if (sample) ++figures_.samples;
-    if (m_.stack.OnOff == 0) {  // a read gave up and stopped the cycle
+    if (!s_.cycleRuns()) {  // a read gave up and stopped it
       ++figures_.giveUps;
       if (!o_.keepGoing) {
         tellEnd(std::string(kProgram) + ": a read gave up and stopped the collection");
@@ -104,7 +106,7 @@ int TimedCollection::run() {
   console_.endStatus();
   // A journal that failed was told in a message when it did, and is no
   // longer wanted.
-  const bool journalKept = m_.datalog.journal.wanted;
+  const bool journalKept = s_.journalKept();
   bool saved = false;
   saveToWorkbook(s_, &saved);
   return journalKept && saved ? kExitDone : kExitFailed;
@@ -135,7 +137,7 @@ Done writeThresholds(Session& s, const std::string& vuv, const std::string& vov)
   // A pair the boxes refuse, or a box that kept the code before, would give
   // the chips a pair nobody asked for: nothing is written then.
   if (Done d = s.setAllThresholds(config::leadingNumber(vuv), config::leadingNumber(vov)); !d) return d;
-  return s.writeConfig(s.monitor().stack.BRDnumber, true);
+  return s.writeConfig(s.selectedBoard(), true);
 }
 
 std::string intervalAnswer(const LogOptions& o) {
@@ -174,7 +176,7 @@ std::optional<int> setUpCollection(Session& s, const LogOptions& o,
 }  // namespace
 
 int runLog(Session& s, const LogOptions& given, Console& console, StopSignals& signals) {
-  context::Monitor& m = s.monitor();
+  context::Monitor& m = SessionInternals::monitor(s);
   // A configuration file is read, whole, before anything else: it gives the
   // stack size the journal's columns are made for.
   LogOptions o = given;
@@ -198,13 +200,22 @@ int runLog(Session& s, const LogOptions& given, Console& console, StopSignals& s
     console.line(std::string(kProgram) + ": " + refusal);
     return kExitUsage;
   }
-  if (o.keepGoing) m.identificationRetries = kIdentificationRetries;
+  if (o.keepGoing)
+    if (const Done d = s.setIdentificationRetries(kIdentificationRetries); !d) {
+      console.line(std::string(kProgram) + ": " + d.error().text);
+      return kExitFailed;
+    }
   if (const std::optional<int> ended = setUpCollection(s, o, stackConfig, console)) {
     // Nothing was collected: the journal made ahead goes again.
     datalog::discardJournalAhead(m);
     return *ended;
   }
-  return TimedCollection(s, o, console, signals).run();
+  const int status = TimedCollection(s, o, console, signals).run();
+  // A signal's end opened them in Monitor::end; a lost bridge is past reach.
+  if (!m.ended())
+    if (const std::optional<std::string> note = commands::openSwitchesAtEnd(m))
+      console.line(std::string(kProgram) + ": " + *note);
+  return status;
 }
 
 }  // namespace kestrav::headless

@@ -4,6 +4,7 @@
 // Timer1 ticking or fast passes (Pace.h), and the workbook at the end, on a
 // lost bridge and on a stop signal.
 
+#include "app/ExitStatus.h"
 #include "headless/Console.h"
 #include "headless/LogCommandLine.h"
 #include "headless/Session.h"
@@ -11,9 +12,9 @@
 
 namespace kestrav::headless {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;  // refused or lost bridge, a read that gave up, a set-up or save that failed
-constexpr int kExitUsage = 2;   // bad arguments, or files that cannot be created where they are to go
+using app::kExitDone;
+using app::kExitFailed;
+using app::kExitUsage;
 
 // The interval typed at the set-up's prompt: T itself, or the longest
 // interval the ring holds (32767 samples) when T is longer or the pace is fast.

@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
-
 namespace kestrav::headless {
 
-namespace {
-constexpr int kCollectStep = 3;  // the step of a datalog pass that records the sample
-}  // namespace
-
-WindowPace::WindowPace(const context::Monitor& m)
-    : interval_(std::chrono::milliseconds(std::max(1, m.ui.Timer1.interval()))) {}
+WindowPace::WindowPace(const Session& s)
+    : interval_(std::max(std::chrono::milliseconds(1), s.tickInterval())) {}
 
 bool WindowPace::step(Session& s) {
-  const context::Monitor& m = s.monitor();
-  const bool sample =
-      m.stack.OnOff == 1 && m.datalog.DATACOLLECTflag == 1 && m.stack.MEASUREflag == kCollectStep;
+  const bool sample = s.tickRecordsSample();
   s.timerTick();
   return sample;
 }
@@ -31,10 +24,10 @@ void FastPace::addFigures(ProgressFigures& f, Clock::duration elapsed) const {
   f.passesPerSecond = seconds > 0.0 ? static_cast<double>(passes_) / seconds : 0.0;
 }
 
-std::unique_ptr<CollectionPace> makePace(const LogOptions& o, const context::Monitor& m) {
+std::unique_ptr<CollectionPace> makePace(const LogOptions& o, const Session& s) {
   if (o.pace == LogPace::Fast)
     return std::make_unique<FastPace>(measure::FastPassOptions{.settle = std::chrono::milliseconds(o.settleMs)});
-  return std::make_unique<WindowPace>(m);
+  return std::make_unique<WindowPace>(s);
 }
 
 }  // namespace kestrav::headless

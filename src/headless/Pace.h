@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 
-#include "context/Monitor.h"
 #include "headless/LogCommandLine.h"
 #include "headless/Progress.h"
 #include "headless/Session.h"
@@ -30,7 +29,7 @@ class CollectionPace {
 // One Timer1 tick per interval of the timer.
 class WindowPace : public CollectionPace {
  public:
-  explicit WindowPace(const context::Monitor& m);
+  explicit WindowPace(const Session& s);
   Clock::duration interval() const override { return interval_; }
   bool step(Session& s) override;
 
@@ -51,6 +50,6 @@ class FastPace : public CollectionPace {
   long passes_ = 0;  // completed, every board read
 };
 
-std::unique_ptr<CollectionPace> makePace(const LogOptions& o, const context::Monitor& m);
+std::unique_ptr<CollectionPace> makePace(const LogOptions& o, const Session& s);
 
 }  // namespace kestrav::headless

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/PortChoice.h"
+#include "app/ProgramWatch.h"
 #include "context/Clock.h"
 #include "headless/Console.h"
 #include "headless/HeadlessDesktop.h"
@@ -19,9 +19,6 @@
 #include "headless/LogRun.h"
 #include "headless/Session.h"
 #include "headless/StopSignals.h"
-#include "history/Tracing.h"
-#include "telemetry/Publisher.h"
-#include "telemetry/RunWatch.h"
 
 int main(int argc, char** argv) {
   using namespace kestrav;
@@ -54,36 +51,17 @@ int main(int argc, char** argv) {
   Console console(std::cerr, live, terminal.ws_col);
   HeadlessDesktop desktop(console, "kestrav-log", std::filesystem::path(line.options.out).parent_path().string());
   context::SystemClock clock;
+  auto watch = app::ProgramWatch::open(
+      "kestrav-log", line.options.tracePath, line.options.telemetry, clock,
+      [&console](const std::string& what) { console.line("kestrav-log: " + what + "; the datalog goes on"); });
+  if (!watch.ok()) {
+    std::cerr << "kestrav-log: " << watch.error().text << '\n';
+    return kExitUsage;
+  }
   Session session(app::makePort(line.options.port), desktop, clock);
-  context::Monitor& monitor = session.monitor();
-  std::unique_ptr<history::Tracing> tracing;
-  if (!line.options.tracePath.empty()) {
-    std::string error;
-    tracing = history::Tracing::start(monitor, line.options.tracePath, error);
-    if (!tracing) {
-      std::cerr << "kestrav-log: " << error << '\n';
-      return kExitUsage;
-    }
-    tracing->writer().onFailure(
-        [&console](const std::string& what) { console.line("kestrav-log: " + what + "; the datalog goes on"); });
+  if (const Done watched = session.watch({(*watch)->transactions(), (*watch)->readings(), (*watch)->run()}); !watched) {
+    std::cerr << "kestrav-log: " << watched.error().text << '\n';
+    return kExitFailed;
   }
-  std::unique_ptr<telemetry::Publisher> publisher;
-  std::unique_ptr<telemetry::RunWatch> watch;
-  if (line.options.telemetry.broker) {
-    std::string error;
-    publisher = telemetry::Publisher::open(
-        line.options.telemetry, "kestrav-log", [](const std::string& text) { std::cerr << "kestrav-log: " + text + "\n"; },
-        error);
-    if (!publisher) {
-      std::cerr << "kestrav-log: " << error << '\n';
-      return kExitUsage;
-    }
-    watch = std::make_unique<telemetry::RunWatch>(*publisher, "kestrav-log");
-    watch->attach(monitor);
-  }
-  int status = runLog(session, line.options, console, signals);
-  // A trace that lost lines fails the run, however whole its datalog.
-  if (status == kExitDone && tracing && !tracing->writer().healthy()) status = kExitFailed;
-  if (watch) watch->finish(status == kExitDone ? "done" : "failed", status);
-  return status;
+  return (*watch)->finish(runLog(session, line.options, console, signals));
 }

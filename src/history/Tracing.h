@@ -1,10 +1,10 @@
 #pragma once
-// --trace for a program that keeps no traffic log of its own (kestrav-log):
+// The trace of a script's session, which keeps no traffic log of its own:
 // one call attaches a trace file to the monitor's bridge link,
 //
 //   std::string error;
 //   auto tracing = history::Tracing::start(monitor, path, error);
-//   if (!tracing) { std::cerr << "kestrav-log: " << error << '\n'; return 2; }
+//   if (!tracing) return kestrav::error(kestrav::Fault::Io, error);
 //
 // and the trace runs until the object goes (which detaches it again). It
 // takes the link's one observer place; a program that also shows the

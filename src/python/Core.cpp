@@ -13,7 +13,6 @@
 #include <string>
 #include <type_traits>
 
-#include "app/StackConfigSteps.h"
 #include "display/CellStatusCodes.h"
 #include "headless/Session.h"
 #include "sim/Simulator.h"
@@ -153,9 +152,6 @@ Start startOf(const std::string& what) {
   throw SessionFailure(failure(Fault::OutOfRange, "unknown start \"" + what + "\""));
 }
 
-// A stack configuration refused (ValueError) or not written (OSError).
-Done configFault(Fault kind, const Done& done) { return done.ok() ? Done{} : failure(kind, done.error().text); }
-
 ConfigFlag flagOf(const std::string& name) {
   if (name == "cell10") return ConfigFlag::Cell10;
   if (name == "lvlpl") return ConfigFlag::Lvlpl;
@@ -272,7 +268,7 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, int b, int a) { st.run([&](Session& s) { return s.setAddress(b - 1, a); }); })
       .def_property(
           "pec_match_only", [](Stack& st) { return st.s().pecMatchOnly(); },
-          [](Stack& st, bool on) { st.s().setPecMatchOnly(on); })
+          [](Stack& st, bool on) { st.run([&](Session& s) { return s.setPecMatchOnly(on); }); })
       .def("broadcast", [](Stack& st, int c) { return st.s().broadcast(c); })
       .def("set_broadcast",
            [](Stack& st, int c, bool on) { st.run([&](Session& s) { return s.setBroadcast(c, on); }); })
@@ -351,22 +347,14 @@ PYBIND11_MODULE(_core, m) {
              st.sim().setFaultShares(corrupt, shortShare, drop);
            })
       .def("sim_unplug", [](Stack& st) { st.sim().unplug(); })
-      .def("config_json", [](Stack& st) { return kestrav::app::preparedStackConfigJson(st.s().monitor()); })
+      .def("config_json", [](Stack& st) { return st.s().configJson(); })
       .def("apply_config_json",
-           [](Stack& st, const std::string& text) {
-             st.run([&](Session& s) {
-               return configFault(Fault::OutOfRange, kestrav::app::applyStackConfigJson(s.monitor(), text));
-             });
-           })
+           [](Stack& st, const std::string& text) { st.run([&](Session& s) { return s.applyConfigJson(text); }); })
       .def("load_config",
-           [](Stack& st, const std::string& path) {
-             st.run([&](Session& s) {
-               return configFault(Fault::OutOfRange, kestrav::app::openStackConfig(s.monitor(), path));
-             });
-           })
+           [](Stack& st, const std::string& path) { st.run([&](Session& s) { return s.loadConfig(path); }); })
       .def("save_config",
            [](Stack& st, const std::string& path) {
-             st.run([&](Session& s) { return configFault(Fault::Io, kestrav::app::saveStackConfig(s.monitor(), path)); });
+             st.run([&](Session& s) { return s.saveConfig(path); });
            })
       // The cost of one crossing into C++ and back, for the benchmark.
       .def("noop", [](Stack& st) { st.run([](Session&) { return Done{}; }); });

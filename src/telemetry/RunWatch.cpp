@@ -36,7 +36,7 @@ std::string whyEnded(int status) {
 }  // namespace
 
 void RunWatch::attach(context::Monitor& m) {
-  next_ = m.readingObserver;
+  passReadingsTo(m.readingObserver);
   m.readingObserver = this;
   m.runObserver = this;
 }

@@ -23,6 +23,8 @@ class RunWatch : public context::ReadingObserver, public context::RunObserver {
   // Puts itself into the monitor's observer places; the reading observer
   // that was there before still gets every reading.
   void attach(context::Monitor& m);
+  // Where a program fills the places itself: who gets every reading after it.
+  void passReadingsTo(context::ReadingObserver* next) { next_ = next; }
 
   void cellsRead(context::TimePoint t, int board, const std::array<std::uint16_t, 12>& codes,
                  const context::BoardSettings& settings) override;

@@ -181,5 +181,15 @@ TEST(GuiProcess, TraceToAPlaceThatCannotBeWrittenIsRefusedBeforeAnyWindow) {
   EXPECT_EQ(o.err.rfind("kestrav-gui: cannot write /nonexistent-folder/trace.tsv: ", 0), 0u) << o.err;
 }
 
+// A trace that stops taking lines is told once, and the window goes on.
+TEST(GuiProcess, ATraceThatStopsIsToldOnceWhileTheWindowGoesOn) {
+  const Outcome o = runGui({"--simulate=1", "--trace", "/dev/full"}, 3s);
+  EXPECT_FALSE(o.exited) << "ended with status " << o.status << ": " << o.err;
+  const std::string told = "kestrav-gui: cannot write /dev/full: No space left on device\n";
+  const std::size_t at = o.err.find(told);
+  ASSERT_NE(at, std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find(told, at + 1), std::string::npos) << o.err;  // once, however many ticks followed
+}
+
 }  // namespace
 }  // namespace kestrav::test

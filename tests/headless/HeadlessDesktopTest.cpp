@@ -13,6 +13,7 @@
 #include "headless/LogRun.h"
 #include "headless/Progress.h"
 #include "headless/Session.h"
+#include "headless/SessionInternals.h"
 #include "link/ports/SimulatedPort.h"
 #include "sim/Simulator.h"
 #include "support/FakeDesktop.h"
@@ -107,7 +108,7 @@ TEST(HeadlessSteps, ThresholdsForTheStackAreOneBroadcastOrNothing) {
   ASSERT_TRUE(s.start());
   ASSERT_TRUE(s.setBoards(2));
   WrittenStrings link;
-  s.monitor().link.setObserver(&link);
+  ASSERT_TRUE(s.watch({.transactions = &link}));
   Done f = writeThresholds(s, "3.001", "3.002");
   ASSERT_FALSE(f);
   EXPECT_EQ(f.error().kind, Fault::OutOfRange);
@@ -119,8 +120,8 @@ TEST(HeadlessSteps, ThresholdsForTheStackAreOneBroadcastOrNothing) {
   EXPECT_TRUE(writeThresholds(s, "3.1", "4.2"));
   ASSERT_EQ(link.written.size(), 1u);
   EXPECT_EQ(link.written[0].rfind("MSxT01S", 0), 0u) << link.written[0];  // the broadcast WRCFG
-  for (int b = 0; b < 2; ++b) EXPECT_EQ(s.monitor().stack.board[b].VOVcode, 175) << b;
-  s.monitor().link.setObserver(nullptr);
+  for (int b = 0; b < 2; ++b) EXPECT_EQ(SessionInternals::monitor(s).stack.board[b].VOVcode, 175) << b;
+  ASSERT_TRUE(s.watch({}));
   EXPECT_EQ(err.str(), "");
 }
 

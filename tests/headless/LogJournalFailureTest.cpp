@@ -17,6 +17,7 @@
 #include "datalog/Journal.h"
 #include "datalog/TempFolder.h"
 #include "headless/LogRun.h"
+#include "headless/SessionInternals.h"
 #include "link/ports/SimulatedPort.h"
 #include "sim/Simulator.h"
 #include "support/DiskStandIn.h"
@@ -78,7 +79,7 @@ TEST(LogJournalFailure, AJournalLostMidRunIsToldOnceTheWorkbookIsSavedAndTheStat
   // The journal keeps its whole lines; the workbook has the samples.
   EXPECT_EQ(readText(folder.file("run.csv")), header);
   EXPECT_EQ(readText(workbook).substr(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
-  EXPECT_GE(session.monitor().datalog.DATApoint, 3) << "the run took no sample after the journal failed";
+  EXPECT_GE(SessionInternals::monitor(session).datalog.DATApoint, 3) << "the run took no sample after the journal failed";
 }
 
 }  // namespace

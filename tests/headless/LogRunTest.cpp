@@ -14,6 +14,7 @@
 #include "datalog/TempFolder.h"
 #include "headless/FilesAhead.h"
 #include "headless/LogRun.h"
+#include "headless/SessionInternals.h"
 #include "link/ports/SimulatedPort.h"
 #include "sim/Simulator.h"
 #include "support/FakeDesktop.h"
@@ -37,7 +38,7 @@ struct LogMonitor {
   test::FixedClock clock;
   std::shared_ptr<sim::Simulator> simulator;
   Session session{std::make_unique<link::SimulatedPort>(simulator, false), desktop, clock};
-  context::Monitor& m = session.monitor();
+  context::Monitor& m = SessionInternals::monitor(session);
 };
 
 LogOptions optionsFor(const std::string& out, int boards = 2) {

@@ -3,7 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "config/Thresholds.h"
+#include "context/ReadingObserver.h"
+#include "context/RunObserver.h"
+#include "datalog/TempFolder.h"
+#include "headless/SessionInternals.h"
+#include "support/FakeDesktop.h"
+#include "support/MonitorFixture.h"
 #include "headless/Session.h"
 #include "link/TransactionObserver.h"
 #include "link/ports/SimulatedPort.h"
@@ -118,7 +128,7 @@ TEST(Session, ReadsGiveUpOrTellTheMismatchAsPecMatchOnlySays) {
   EXPECT_NE(f.received, f.computed);
   EXPECT_FALSE(s->lost());  // the session goes on
 
-  s->setPecMatchOnly(false);
+  ASSERT_TRUE(s->setPecMatchOnly(false));
   auto cells = s->readCells(0, true);
   ASSERT_TRUE(cells);
   EXPECT_FALSE(cells->pec.ok);
@@ -147,7 +157,7 @@ TEST(Session, ReadAllIsOneFastPassOfTheStack) {
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->setBoards(3));
   WrittenStrings link;
-  s->monitor().link.setObserver(&link);
+  ASSERT_TRUE(s->watch({.transactions = &link}));
   auto pass = s->readAll();
   ASSERT_TRUE(pass);
   const std::vector<BoardSnapshot>& all = *pass;
@@ -176,7 +186,7 @@ TEST(Session, ReadAllIsOneFastPassOfTheStack) {
   EXPECT_EQ(f.attempts, 10);
   EXPECT_NE(f.received, f.computed);
   EXPECT_FALSE(s->lost());
-  s->monitor().link.setObserver(nullptr);
+  ASSERT_TRUE(s->watch({}));
 }
 
 TEST(Session, ALostBridgeFailsThisAndEveryLaterStep) {
@@ -228,6 +238,186 @@ TEST(Session, ASeedGivesTheSameReadingsEveryRun) {
   };
   EXPECT_EQ(read("sim:1?seed=7"), read("sim:1?seed=7"));
   EXPECT_NE(read("sim:1?seed=7"), read("sim:1?seed=8"));
+}
+
+// The stack's configuration through the session: what one session gives as
+// JSON or saves as a file, another takes whole; a refused text or file
+// leaves the prepared configuration as it was.
+TEST(SessionProgramBusiness, TheConfigurationCrossesAsJsonAndAsAFile) {
+  test::TempFolder folder;
+  auto first = openOk("sim:3");
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(first->setBoards(3));
+  ASSERT_TRUE(first->setAllThresholds(3.0, 4.1));  // a file holds no board without its pair
+  ASSERT_TRUE(first->setThresholds(1, 3.1, 4.2));
+  ASSERT_TRUE(first->setDischarge(1, 1u << 2));
+  ASSERT_TRUE(first->setAddress(2, 0x8F));
+  const std::string json = first->configJson();
+  const std::string path = folder.file("rig.json");
+  const Done saved = first->saveConfig(path);
+  ASSERT_TRUE(saved.ok()) << saved.error().text;
+
+  auto second = openOk("sim:3");
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->configJson(), json);
+  const Done applied = second->applyConfigJson(json);
+  ASSERT_TRUE(applied.ok()) << applied.error().text;
+  EXPECT_EQ(second->configJson(), json);
+  EXPECT_EQ(second->boards(), 3);
+  EXPECT_EQ(second->address(2), 0x8F);
+  const Result<PreparedConfig> p = second->prepared(1);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->discharge, 1u << 2);
+  EXPECT_NEAR(p->vov, 4.2, 1e-6);
+
+  auto third = openOk("sim:3");
+  ASSERT_TRUE(third);
+  const Done loaded = third->loadConfig(path);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+  EXPECT_EQ(third->configJson(), json);
+
+  // A board's threshold the boxes would refuse: nothing of the text is taken.
+  std::string refused = json;
+  const std::size_t vuv = refused.find("\"vuv\": ");
+  ASSERT_NE(vuv, std::string::npos);
+  refused.insert(vuv + 7, "9");
+  const std::string before = third->configJson();
+  const Done notApplied = third->applyConfigJson(refused);
+  ASSERT_FALSE(notApplied.ok());
+  EXPECT_EQ(notApplied.error().kind, Fault::OutOfRange);
+  EXPECT_NE(notApplied.error().text.find("vuv"), std::string::npos) << notApplied.error().text;
+  EXPECT_EQ(third->configJson(), before);
+
+  const Done missing = third->loadConfig(folder.file("missing.json"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, Fault::OutOfRange);
+  EXPECT_EQ(third->configJson(), before);
+  const Done unwritten = third->saveConfig(folder.file("no-such-folder/rig.json"));
+  ASSERT_FALSE(unwritten.ok());
+  EXPECT_EQ(unwritten.error().kind, Fault::Io);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("no-such-folder")));
+}
+
+struct ReadingRecorder : context::ReadingObserver {
+  std::vector<std::pair<int, std::array<std::uint16_t, 12>>> cells;
+  int temperatures = 0, flags = 0;
+  void cellsRead(context::TimePoint, int board, const std::array<std::uint16_t, 12>& codes,
+                 const context::BoardSettings&) override {
+    cells.emplace_back(board, codes);
+  }
+  void temperaturesRead(context::TimePoint, int, const std::array<std::uint16_t, 3>&) override { ++temperatures; }
+  void flagsRead(context::TimePoint, int, const std::array<std::uint8_t, 3>&) override { ++flags; }
+  void statusesShown(context::TimePoint, int, std::span<const int>) override {}
+};
+
+struct RunRecorder : context::RunObserver {
+  int handlers = 0;
+  void sampleJournaled(const std::string&, int, const std::vector<std::string>&) override {}
+  void handlerReturned(const context::Monitor&) override { ++handlers; }
+  void ended(const context::Monitor&) override {}
+};
+
+// What watches the stack hears what the steps read, the very codes the
+// step returns, until its place is emptied; a read that waits for the
+// running cycle's reading is still answered while somebody watches.
+TEST(SessionProgramBusiness, AttachedObserversHearTheStepsUntilDetached) {
+  auto s = openOk("sim:2?seed=5");
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->setBoards(2));
+  ReadingRecorder readings;
+  RunRecorder run;
+  ASSERT_TRUE(s->watch({.readings = &readings, .run = &run}));
+  const Result<CellsReading> cells = s->readCells(1, true);
+  ASSERT_TRUE(cells);
+  ASSERT_EQ(readings.cells.size(), 1u);
+  EXPECT_EQ(readings.cells[0].first, 1);
+  for (int c = 0; c < 12; ++c) EXPECT_EQ(readings.cells[0].second[c], cells->codes[c]) << c;
+  ASSERT_TRUE(s->readTemps(0, true));
+  ASSERT_TRUE(s->readFlags(0));
+  EXPECT_EQ(readings.temperatures, 1);
+  EXPECT_EQ(readings.flags, 1);
+  s->timerTick();
+  EXPECT_GE(run.handlers, 1);
+
+  test::TempFolder folder;
+  ASSERT_TRUE(s->createDatalog(folder.file("run.xls"), "60"));
+  std::optional<Result<CellsReading>> waited;
+  s->readCells(1, true, [&](Result<CellsReading> r) { waited.emplace(std::move(r)); });
+  for (int tick = 0; tick < 40 && !waited; ++tick) s->timerTick();
+  ASSERT_TRUE(waited);
+  ASSERT_TRUE(*waited) << waited->error().text;
+  EXPECT_EQ(readings.cells.back().first, 1);
+  for (int c = 0; c < 12; ++c) EXPECT_EQ(readings.cells.back().second[c], (*waited)->codes[c]) << c;
+
+  ASSERT_TRUE(s->watch({}));
+  const int handlers = run.handlers;
+  const std::size_t heard = readings.cells.size();
+  for (int tick = 0; tick < 4; ++tick) s->timerTick();  // the cycle reads cells once in four
+  EXPECT_EQ(readings.cells.size(), heard);
+  EXPECT_EQ(run.handlers, handlers);
+}
+
+// kestrav-log counts a sample on the tick that records it, known before
+// the tick runs; the cycle runs from the set-up on, at Timer1's pace.
+TEST(SessionProgramBusiness, TheTickThatRecordsASampleIsKnownBeforeItRuns) {
+  test::TempFolder folder;
+  std::ostringstream err;
+  Console console{err, false};
+  HeadlessDesktop desktop{console, "kestrav-log", folder.path()};
+  test::FixedClock clock;
+  Session s(std::make_unique<link::SimulatedPort>(std::make_shared<sim::Simulator>(sim::SimOptions{}), false), desktop,
+            clock);
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(s.setBoards(2));
+  EXPECT_FALSE(s.cycleRuns());
+  ASSERT_TRUE(s.createDatalog(folder.file("run.xls"), "10"));
+  EXPECT_TRUE(s.cycleRuns());
+  EXPECT_EQ(s.tickInterval(), std::chrono::milliseconds(100));
+  EXPECT_EQ(s.datalogWorkbook(), folder.file("run.xls"));
+  const int& samples = SessionInternals::monitor(s).datalog.DATApoint;
+  int recorded = 0;
+  for (int tick = 0; tick < 21; ++tick) {
+    const bool predicted = s.tickRecordsSample();
+    const int before = samples;
+    s.timerTick();
+    EXPECT_EQ(samples != before, predicted) << "tick " << tick;
+    recorded += samples != before ? 1 : 0;
+  }
+  EXPECT_EQ(recorded, 5);  // every fourth tick: a board's three steps, then its recording step
+  EXPECT_EQ(err.str(), "");
+}
+
+// A guest on the window's Monitor leaves the window's own business alone:
+// its prepared configuration, its observers and its heartbeat's patience.
+// Reading the configuration out is a guest's right.
+TEST(SessionProgramBusiness, AGuestLeavesTheWindowsConfigurationAndObserversAlone) {
+  test::MonitorFixture f;
+  context::Monitor& m = f.startOnSimulator();
+  ReadingRecorder windowsHistory;
+  m.readingObserver = &windowsHistory;
+  Session guest(m, {});
+  const std::string json = guest.configJson();
+  std::string other = json;
+  other.replace(other.find("\"pec_match_only\": true"), 22, "\"pec_match_only\": false");
+
+  EXPECT_EQ(guest.applyConfigJson(other).error().kind, Fault::ControlUnavailable);
+  test::TempFolder folder;
+  const std::string path = folder.file("rig.json");
+  {
+    std::ofstream out(path);
+    out << other;
+  }
+  EXPECT_EQ(guest.loadConfig(path).error().kind, Fault::ControlUnavailable);
+  EXPECT_EQ(guest.configJson(), json);
+  EXPECT_EQ(m.ui.Check_AUTO.value(), 1);
+
+  ReadingRecorder stolen;
+  EXPECT_EQ(guest.watch({.readings = &stolen}).error().kind, Fault::ControlUnavailable);
+  ASSERT_TRUE(guest.readCells(0, true));
+  EXPECT_EQ(windowsHistory.cells.size(), 1u);
+  EXPECT_TRUE(stolen.cells.empty());
+  EXPECT_EQ(guest.setIdentificationRetries(3).error().kind, Fault::ControlUnavailable);
+  EXPECT_EQ(m.identificationRetries, 0);
 }
 
 }  // namespace
