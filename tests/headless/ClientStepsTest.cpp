@@ -93,8 +93,11 @@ TEST(ClientSteps, AReadDuringACycleIsTheCyclesNextReadingOfThatBoard) {
   EXPECT_EQ(m.datalog.DATApoint - firstPoint, collectionSteps);
 
   std::optional<Result<std::vector<BoardSnapshot>>> all;
-  s.readAll([&](Result<std::vector<BoardSnapshot>> r2) { all.emplace(std::move(r2)); });
   const int pointBefore = m.datalog.DATApoint;
+  const std::size_t sentBefore = link.written.size();
+  s.readAll([&](Result<std::vector<BoardSnapshot>> r2) { all.emplace(std::move(r2)); });
+  EXPECT_FALSE(all) << "answered before the cycle read the stack";
+  EXPECT_EQ(link.written.size(), sentBefore);
   collectionSteps = 0;
   for (int tick = 0; tick < 100 && !all; ++tick) {
     if (m.stack.MEASUREflag == 3) ++collectionSteps;
