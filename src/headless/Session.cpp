@@ -653,6 +653,8 @@ Done Session::addressed(int board, bool holdCycle, const std::function<Done()>& 
   state::BoardStack& s = m_.stack;
   const int selected = s.BRDnumber;
   const int onOff = s.OnOff;
+  // The cycle's own read flags, which readWithRetries sets for this read.
+  const int singleShot = s.SINGLESHOTflag, autoRestart = s.AUTORESTARTflag, skip = s.MEASURESKIPflag;
   // The read routines read BRDnumber's board while no cycle runs; pointing
   // it there is no click: no handler runs and no box changes.
   s.BRDnumber = board;
@@ -660,6 +662,9 @@ Done Session::addressed(int board, bool holdCycle, const std::function<Done()>& 
   const Done d = read();
   s.BRDnumber = selected;
   s.OnOff = onOff;
+  s.SINGLESHOTflag = singleShot;
+  s.AUTORESTARTflag = autoRestart;
+  s.MEASURESKIPflag = skip;
   if (board != selected) showSelectedAgain();
   return d;
 }

@@ -109,6 +109,22 @@ TEST(ClientSteps, AReadDuringACycleIsTheCyclesNextReadingOfThatBoard) {
   EXPECT_NEAR((**all)[2].cells.volts[0], 3.123, 0.002);
   EXPECT_EQ(m.datalog.DATApoint - pointBefore, collectionSteps);
   EXPECT_EQ(OperatorsView::of(m), before);
+
+  // The configuration, which the cycle reads only for its samples, is read
+  // between two of its steps; one that gives up does not stop the cycle.
+  link.written.clear();
+  auto config = s.readConfig(1);
+  ASSERT_TRUE(config) << config.error().text;
+  EXPECT_TRUE(config->pec.ok);
+  ASSERT_EQ(link.written.size(), 1u);
+  EXPECT_EQ(link.written[0].substr(0, 9), "MSxT82T02");
+  s.simulator()->setFaultShares(1.0, 0, 0);
+  auto gaveUp = s.readConfig(1);
+  ASSERT_FALSE(gaveUp);
+  EXPECT_EQ(gaveUp.error().kind, Fault::PecGaveUp);
+  EXPECT_EQ(m.stack.OnOff, 1);
+  EXPECT_EQ(m.datalog.DATACOLLECTflag, 1);
+  EXPECT_EQ(OperatorsView::of(m), before);
   m.link.setObserver(nullptr);
 }
 
