@@ -23,6 +23,7 @@ namespace {
 struct OperatorsView {
   int selected = 0;
   std::vector<int> boxes;
+  std::vector<std::string> buttons;  // the command buttons' captions (CONTINUOUS, START D-LOG, ...)
   std::array<std::array<std::string, 6>, 3> prepared;
 
   static OperatorsView of(const context::Monitor& m) {
@@ -33,6 +34,7 @@ struct OperatorsView {
       for (const context::Control& c : *row) v.boxes.push_back(c.value());
     for (const context::Control& c : ui.Check5) v.boxes.push_back(c.value());
     for (const context::Control& c : ui.Option1) v.boxes.push_back(c.value());
+    for (const context::Control& c : ui.Command1) v.buttons.push_back(c.caption());
     for (int b = 0; b < 3; ++b) v.prepared[b] = m.stack.board[b].CFGRset;
     return v;
   }
@@ -113,13 +115,14 @@ TEST(ClientSteps, AReadDuringACycleIsTheCyclesNextReadingOfThatBoard) {
   // The configuration, which the cycle reads only for its samples, is read
   // between two of its steps; one that gives up does not stop the cycle.
   link.written.clear();
-  auto config = s.readConfig(1);
+  const int other = (m.stack.BRDread + 1) % 3;  // not the board the cycle reads next
+  auto config = s.readConfig(other);
   ASSERT_TRUE(config) << config.error().text;
   EXPECT_TRUE(config->pec.ok);
   ASSERT_EQ(link.written.size(), 1u);
-  EXPECT_EQ(link.written[0].substr(0, 9), "MSxT82T02");
+  EXPECT_EQ(link.written[0].substr(0, 9), "MSxT8" + std::to_string(other + 1) + "T02");
   s.simulator()->setFaultShares(1.0, 0, 0);
-  auto gaveUp = s.readConfig(1);
+  auto gaveUp = s.readConfig(other);
   ASSERT_FALSE(gaveUp);
   EXPECT_EQ(gaveUp.error().kind, Fault::PecGaveUp);
   EXPECT_EQ(m.stack.OnOff, 1);
