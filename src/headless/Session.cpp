@@ -29,6 +29,7 @@
 #include "sim/Simulator.h"
 #include "state/ConfigBits.h"
 #include "state/HexText.h"
+#include "state/WrittenConfigs.h"
 
 namespace kestrav::headless {
 
@@ -38,7 +39,6 @@ namespace {
 
 constexpr double kVoltsPerThresholdCode = 0.024;
 constexpr int kWriteConfigCommand = 5;
-constexpr int kLowestAddress = 0x80, kHighestAddress = 0x8F;
 
 const char* commandName(ReadCommand c) {
   switch (c) {
@@ -288,10 +288,10 @@ int Session::address(int board) const {
 }
 
 Done Session::setAddress(int board, int address) {
-  if (address < kLowestAddress || address > kHighestAddress)
+  if (address < state::kLowestAddress || address > state::kHighestAddress)
     return error(Fault::OutOfRange, "a board's address is 0x80 to 0x8F");
   if (Done d = selectBoard(board); !d) return d.error();
-  app::chooseAddress(m_, address - kLowestAddress);
+  app::chooseAddress(m_, address - state::kLowestAddress);
   return afterStep();
 }
 
