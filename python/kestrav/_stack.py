@@ -8,7 +8,7 @@ from . import _core, _types
 from ._errors import ConfigMismatch
 
 # The six commands whose broadcast choice the window offers, in its order.
-BROADCASTABLE = ("PLADC", "PLINT", "STCVAD", "STOWAD", "STTMPAD", "WRCFG")
+BROADCASTABLE = _core.BROADCASTABLE
 
 
 class Sim:

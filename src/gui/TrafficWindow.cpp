@@ -16,13 +16,12 @@
 #include <algorithm>
 
 #include "gui/TrafficModel.h"
+#include "history/TrafficEntry.h"
 
 namespace kestrav::gui {
 
 namespace {
 constexpr int kPollMs = 200;
-const char* const kCommands[] = {"IZ",     "WRCFG",  "RDCFG",   "RDCV",  "RDFLG", "RDTMP",
-                                 "STCVAD", "STOWAD", "STTMPAD", "PLADC", "PLINT"};
 }  // namespace
 
 TrafficWindow::TrafficWindow(const history::TrafficLog& log, QWidget* parent)
@@ -49,7 +48,10 @@ TrafficWindow::TrafficWindow(const history::TrafficLog& log, QWidget* parent)
   commandBox_ = new QComboBox;
   commandBox_->setObjectName("trafficCommand");
   commandBox_->addItem("all", QString());
-  for (const char* c : kCommands) commandBox_->addItem(c, QString(c));
+  for (const std::string& c : history::commandNames()) {
+    const QString name = QString::fromStdString(c);
+    commandBox_->addItem(name, name);
+  }
   commandBox_->setAccessibleName("Command");
   commandBox_->setAccessibleDescription("Shows only the transactions of this command");
   commandLabel->setBuddy(commandBox_);

@@ -7,21 +7,6 @@ namespace kestrav::link {
 using state::hexByte;
 using state::index;
 
-int commandCode(ReadCommand c) {
-  constexpr int kCodes[] = {0x02, 0x04, 0x06, 0x08};
-  return kCodes[index(c)];
-}
-
-int commandCode(Broadcastable c) {
-  constexpr int kCodes[] = {0x40, 0x50, 0x10, 0x20, 0x30, 0x01};
-  return kCodes[index(c)];
-}
-
-int registerCount(ReadCommand c) {
-  constexpr int kCounts[] = {6, 18, 3, 5};
-  return kCounts[index(c)];
-}
-
 int readTargetBoard(const BoardStack& s) { return s.OnOff == 1 ? s.BRDread : s.BRDnumber; }
 
 std::string readCommandString(const BoardStack& s, ReadCommand c) {
@@ -33,11 +18,12 @@ std::string readCommandString(const BoardStack& s, ReadCommand c) {
 
 std::string writeConfigString(const BoardStack& s) {
   const state::BoardRecord& b = s.board[s.BRDnumber];
+  const std::string code = "T" + hexByte(commandCode(Broadcastable::WRCFG));
   std::string out = "MSx";
   if (b.BCASTflag[index(Broadcastable::WRCFG)] == 1)
-    out += "T01";
+    out += code;
   else
-    out += "T" + b.BRDaddress + "T01";
+    out += "T" + b.BRDaddress + code;
   for (const std::string& reg : b.CFGRset) out += "S" + reg;
   out += 'X';
   return out;

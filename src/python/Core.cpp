@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "app/StackConfigSteps.h"
 #include "headless/Session.h"
 #include "sim/Simulator.h"
+#include "state/ChipFacts.h"
 
 namespace py = pybind11;
 using namespace kestrav::headless;
@@ -67,10 +69,22 @@ void raise(const Failure& f) {
 
 py::tuple pec(const PecCheck& p) { return py::make_tuple(p.received, p.computed, p.ok); }
 
-py::tuple cells(const CellsReading& r) {
-  return py::make_tuple(r.board + 1, py::cast(r.volts), py::cast(r.codes), pec(r.pec));
+// Python gets the volts of the codes read in double precision; the window's
+// tables keep them in single precision.
+std::array<double, 12> exactVolts(const std::array<int, 12>& codes) {
+  std::array<double, 12> v{};
+  for (std::size_t c = 0; c < codes.size(); ++c) v[c] = kestrav::state::readingVolts(codes[c]);
+  return v;
 }
-py::tuple temps(const TempsReading& r) { return py::make_tuple(r.board + 1, r.etmp1, r.etmp2, r.itmp, pec(r.pec)); }
+
+py::tuple cells(const CellsReading& r) {
+  return py::make_tuple(r.board + 1, py::cast(exactVolts(r.codes)), py::cast(r.codes), pec(r.pec));
+}
+py::tuple temps(const TempsReading& r) {
+  using kestrav::state::readingVolts;
+  return py::make_tuple(r.board + 1, readingVolts(r.codes[0]), readingVolts(r.codes[1]), readingVolts(r.codes[2]),
+                        pec(r.pec));
+}
 py::tuple flags(const FlagsReading& r) { return py::make_tuple(r.board + 1, r.uv, r.ov, py::cast(r.raw), pec(r.pec)); }
 py::tuple config(const ConfigReading& r) {
   return py::make_tuple(r.board + 1, py::cast(r.registers), r.vuv, r.vov, r.matchesPrepared, pec(r.pec));
@@ -145,6 +159,13 @@ ConfigFlag flagOf(const std::string& name) {
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The KESTRAV-2 stack monitor's headless session (use the kestrav package).";
+  // The chip's facts the package shares with the core.
+  py::tuple broadcastable(kestrav::state::kBroadcastables);
+  for (int i = 0; i < kestrav::state::kBroadcastables; ++i)
+    broadcastable[static_cast<std::size_t>(i)] = kestrav::state::kBroadcastableFacts[static_cast<std::size_t>(i)].name;
+  m.attr("BROADCASTABLE") = broadcastable;
+  m.def("reading_volts", &kestrav::state::readingVolts, py::arg("code"),
+        "The volts of a 12-bit cell or temperature code (code x 6.144 / 4095).");
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
