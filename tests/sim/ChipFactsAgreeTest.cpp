@@ -27,7 +27,7 @@ TEST(ChipFacts, CommandCodesAndReplySizesAreTheSimulatorsOwn) {
       {ReadCommand::RDTMP, sim::kRDTMP},
   };
   for (const auto& [core, chip] : reads) {
-    EXPECT_EQ(state::commandCode(core), chip) << state::mnemonic(core);
+    EXPECT_EQ(state::commandCode(core), static_cast<int>(chip)) << state::mnemonic(core);
     EXPECT_EQ(state::registerCount(core), sim::readRegisterCount(chip)) << state::mnemonic(core);
   }
   const std::pair<Broadcastable, sim::Command> broadcastables[] = {
@@ -36,7 +36,7 @@ TEST(ChipFacts, CommandCodesAndReplySizesAreTheSimulatorsOwn) {
       {Broadcastable::STTMPAD, sim::kSTTMPAD}, {Broadcastable::WRCFG, sim::kWRCFG},
   };
   for (const auto& [core, chip] : broadcastables) {
-    EXPECT_EQ(state::commandCode(core), chip) << state::mnemonic(core);
+    EXPECT_EQ(state::commandCode(core), static_cast<int>(chip)) << state::mnemonic(core);
     EXPECT_EQ(sim::readRegisterCount(chip), 0) << state::mnemonic(core) << " is no read";
   }
 }
@@ -63,7 +63,8 @@ TEST(ChipFacts, ConfigurationBitsAreWhereTheSimulatorActsOnThem) {
   };
   EXPECT_TRUE(sim::tenCellMode(only({0, state::kCell10Bit})));
   for (int bit = 0; bit < 8; ++bit) {
-    if (bit != state::kCell10Bit) EXPECT_FALSE(sim::tenCellMode(only({0, bit}))) << "CFGR0 bit " << bit;
+    if (bit == state::kCell10Bit) continue;
+    EXPECT_FALSE(sim::tenCellMode(only({0, bit}))) << "CFGR0 bit " << bit;
   }
 
   for (int cell = 1; cell <= state::kCellsPerBoard; ++cell) {
