@@ -17,6 +17,7 @@
 
 #include "gui/TrafficModel.h"
 #include "history/TrafficEntry.h"
+#include "state/ChipFacts.h"
 
 namespace kestrav::gui {
 
@@ -36,7 +37,7 @@ TrafficWindow::TrafficWindow(const history::TrafficLog& log, QWidget* parent)
   addressBox_->setObjectName("trafficAddress");
   addressBox_->addItem("all", QString());
   addressBox_->addItem("broadcast", QString("broadcast"));
-  for (int a = 0x80; a <= 0x8F; ++a) {
+  for (int a = state::kLowestAddress; a <= state::kHighestAddress; ++a) {
     const QString hex = QString::number(a, 16).toUpper();
     addressBox_->addItem("0x" + hex, hex);
   }

@@ -69,6 +69,11 @@ constexpr std::array<ChipCommand, kReadCommands + kBroadcastables> chipCommandsB
 }
 inline constexpr auto kChipCommands = chipCommandsByCode();
 
+// A chip answers at 0x80 | A3..A0, the levels of its four address pins.
+constexpr int kLowestAddress = 0x80;
+constexpr int kHighestAddress = 0x8F;
+constexpr int kAddresses = kHighestAddress - kLowestAddress + 1;
+
 // Cell and temperature readings: 12-bit codes, full scale 4095 = 6.144 V,
 // about 1.5 mV a step.
 constexpr int kFullScaleCode = 4095;

@@ -19,7 +19,7 @@ namespace {
 using state::Broadcastable;
 using state::ReadCommand;
 
-TEST(ChipFacts, CommandCodesAndReplySizesAreTheSimulatorsOwn) {
+TEST(ChipFacts, CommandsAndAddressesAreTheSimulatorsOwn) {
   const std::pair<ReadCommand, sim::Command> reads[] = {
       {ReadCommand::RDCFG, sim::kRDCFG},
       {ReadCommand::RDCV, sim::kRDCV},
@@ -39,6 +39,11 @@ TEST(ChipFacts, CommandCodesAndReplySizesAreTheSimulatorsOwn) {
     EXPECT_EQ(state::commandCode(core), static_cast<int>(chip)) << state::mnemonic(core);
     EXPECT_EQ(sim::readRegisterCount(chip), 0) << state::mnemonic(core) << " is no read";
   }
+  // The addresses a board can be set to are the ones a chip answers at.
+  for (int a = 0; a <= 0xFF; ++a)
+    EXPECT_EQ(sim::isAddressByte(static_cast<std::uint8_t>(a)),
+              a >= state::kLowestAddress && a <= state::kHighestAddress)
+        << a;
 }
 
 TEST(ChipFacts, ReadingScaleAndThresholdStepAreTheSimulatorsOwn) {
