@@ -16,6 +16,7 @@
 #include "datalog/Collection.h"
 #include "datalog/Export.h"
 #include "link/ports/SimulatedPort.h"
+#include "state/ChipFacts.h"
 #include "state/HexText.h"
 #include "support/FakeDesktop.h"
 

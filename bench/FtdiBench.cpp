@@ -75,8 +75,7 @@ std::string hexByte(int v) {
 // The read of `c` from board `k` (0-based), as the command strings form it.
 std::string readOf(int k, state::ReadCommand c) {
   const std::size_t tokens = (link::replyLength(c) - 4) / 2;
-  static constexpr int kCodes[] = {0x02, 0x04, 0x06, 0x08};
-  return "MSxT" + hexByte(0x81 + k) + "T" + hexByte(kCodes[state::index(c)]) + std::string(tokens, 'R') + "X";
+  return "MSxT" + hexByte(0x81 + k) + "T" + hexByte(state::commandCode(c)) + std::string(tokens, 'R') + "X";
 }
 
 // The pass measured: the core's fast pass (broadcast starts, every board's
@@ -96,18 +95,20 @@ struct Kind {
 void transactionTable(link::BridgeLink& link) {
   using state::ReadCommand;
   const std::string config = "MSxT81T01SE0S00S00S00S00S00X";
-  const std::vector<Kind> kinds = {
-      {"RDCV", [](link::BridgeLink& l) { l.read(ReadCommand::RDCV, readOf(0, ReadCommand::RDCV)); },
-       readOf(0, ReadCommand::RDCV).size() + 42},
-      {"RDCFG", [](link::BridgeLink& l) { l.read(ReadCommand::RDCFG, readOf(0, ReadCommand::RDCFG)); },
-       readOf(0, ReadCommand::RDCFG).size() + 18},
-      {"RDFLG", [](link::BridgeLink& l) { l.read(ReadCommand::RDFLG, readOf(0, ReadCommand::RDFLG)); },
-       readOf(0, ReadCommand::RDFLG).size() + 12},
-      {"RDTMP", [](link::BridgeLink& l) { l.read(ReadCommand::RDTMP, readOf(0, ReadCommand::RDTMP)); },
-       readOf(0, ReadCommand::RDTMP).size() + 16},
-      {"STCVAD", [](link::BridgeLink& l) { l.send("MSxS10X"); }, 7},
-      {"WRCFG", [config](link::BridgeLink& l) { l.send(config); }, config.size() + 4},
+  const auto read = [](ReadCommand c) {
+    return Kind{state::mnemonic(c), [c](link::BridgeLink& l) { l.read(c, readOf(0, c)); },
+                readOf(0, c).size() + link::replyLength(c)};
   };
+  const std::vector<Kind> kinds = {
+      read(ReadCommand::RDCV),
+      read(ReadCommand::RDCFG),
+      read(ReadCommand::RDFLG),
+      read(ReadCommand::RDTMP),
+      {state::mnemonic(state::Broadcastable::STCVAD), [](link::BridgeLink& l) { l.send("MSxS10X"); }, 7},
+      {state::mnemonic(state::Broadcastable::WRCFG), [config](link::BridgeLink& l) { l.send(config); },
+       config.size() + 4},
+  };
+
   std::printf("%-8s %5s %9s %9s %9s %9s %9s %11s\n", "command", "n", "mean ms", "p50 ms", "p95 ms", "max ms",
               "line ms", "budget ms");
   for (const Kind& k : kinds) {

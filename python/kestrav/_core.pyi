@@ -8,6 +8,10 @@ from typing import List, NoReturn, Optional, Tuple
 class _Pybind11Type(type): ...
 
 __version__: str
+# The broadcast choices' command names, in the order of the window's boxes.
+BROADCASTABLE: Tuple[str, ...]
+
+def reading_volts(code: int) -> float: ...
 
 def status_legend() -> List[Tuple[str, str]]: ...
 

@@ -16,7 +16,7 @@ log = logging.getLogger("kestrav")
 PathLike = Union[str, "os.PathLike[str]"]
 
 # The six commands whose broadcast choice the window offers, in its order.
-BROADCASTABLE = ("PLADC", "PLINT", "STCVAD", "STOWAD", "STTMPAD", "WRCFG")
+BROADCASTABLE = _core.BROADCASTABLE
 
 
 class Sim:

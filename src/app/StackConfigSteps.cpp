@@ -47,7 +47,7 @@ void applyStackConfig(Monitor& m, const config::StackConfig& c) {
   chooseThresholdScope(m, false);
   for (int b = 0; b < state::kBoards; ++b) {
     selectBoard(m, b);
-    const int digit = state::leadingHexValue(c.addresses[b]) - 0x80;
+    const int digit = state::leadingHexValue(c.addresses[b]) - state::kLowestAddress;
     if (digit != m.ui.Combo2.listIndex()) chooseAddress(m, digit);
     if (b < c.boards) prepareSelectedBoard(m, c.board[b]);
   }

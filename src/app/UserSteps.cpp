@@ -16,7 +16,6 @@ constexpr int kCdcDown = 0, kCdcUp = 1;
 constexpr int kCdcModes = 8;
 constexpr int kPerBoardOption = 0, kGlobalOption = 1;
 constexpr int kVuvBox = 0, kVovBox = 1;
-constexpr int kCell10Bit = 3, kLvlplBit = 4, kGpio1Bit = 5, kGpio2Bit = 6;
 
 enum Button {
   kPollAdc = 0,
@@ -59,8 +58,6 @@ std::array<context::Control, 8>& row(Monitor& m, int reg) {
   }
 }
 
-// DCC1..8 are CFGR1 bits 0..7, DCC9..12 CFGR2 bits 0..3; MCI1..4 are CFGR2
-// bits 4..7, MCI5..12 CFGR3 bits 0..7.
 // The box of a cell's bit, `where` giving the register and bit of cell 1..12.
 void setCellBox(Monitor& m, int cell, bool on, state::RegisterBit (*where)(int)) {
   if (cell < 1 || cell > 12) return;
@@ -101,10 +98,10 @@ void chooseCdc(Monitor& m, int mode) {
   for (int i = 0; i < kCdcModes && now != mode; ++i) m.ui.Command0[button].raiseClick();
 }
 
-void setCell10(Monitor& m, bool on) { setConfigBox(m, 0, kCell10Bit, on); }
-void setLvlpl(Monitor& m, bool on) { setConfigBox(m, 0, kLvlplBit, on); }
-void setGpio1(Monitor& m, bool on) { setConfigBox(m, 0, kGpio1Bit, on); }
-void setGpio2(Monitor& m, bool on) { setConfigBox(m, 0, kGpio2Bit, on); }
+void setCell10(Monitor& m, bool on) { setConfigBox(m, 0, state::kCell10Bit, on); }
+void setLvlpl(Monitor& m, bool on) { setConfigBox(m, 0, state::kLvlplBit, on); }
+void setGpio1(Monitor& m, bool on) { setConfigBox(m, 0, state::kGpio1Bit, on); }
+void setGpio2(Monitor& m, bool on) { setConfigBox(m, 0, state::kGpio2Bit, on); }
 void setDischarge(Monitor& m, int cell, bool on) { setCellBox(m, cell, on, &state::dischargeBit); }
 void setMask(Monitor& m, int cell, bool on) { setCellBox(m, cell, on, &state::maskBit); }
 

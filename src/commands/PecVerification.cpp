@@ -17,14 +17,9 @@ namespace {
 
 constexpr int kContinuousButton = 10;
 
-const char* commandCaption(ReadCommand c) {
-  switch (c) {
-    case ReadCommand::RDCFG: return "Command = 02 RDCFG";
-    case ReadCommand::RDCV: return "Command = 04 RDCV";
-    case ReadCommand::RDFLG: return "Command = 06 RDFLG";
-    case ReadCommand::RDTMP: return "Command = 08 RDTMP";
-  }
-  return "";
+// "Command = 04 RDCV": the command's code and mnemonic.
+std::string commandCaption(ReadCommand c) {
+  return "Command = " + state::hexByte(state::commandCode(c)) + " " + state::mnemonic(c);
 }
 
 const char* commandName(ReadCommand c) {

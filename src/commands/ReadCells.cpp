@@ -4,6 +4,7 @@
 #include "context/ReadingReports.h"
 #include "display/ReadingDisplays.h"
 #include "link/CommandStrings.h"
+#include "state/ChipFacts.h"
 #include "state/HexText.h"
 
 namespace kestrav::commands {
@@ -41,8 +42,7 @@ int readingCode(std::string_view hexText) {
 }
 
 void storeReading(state::BoardStack& s, int readingNumber, std::string hexText) {
-  // Full scale 4095 is 6.144 V; worked in double, kept in single precision.
-  s.READINGvolts[readingNumber] = static_cast<float>(readingCode(hexText) * 6.144 / 4095.0);
+  s.READINGvolts[readingNumber] = state::codeToVolts(readingCode(hexText));
   s.READINGhex[readingNumber] = std::move(hexText);
 }
 

@@ -4,17 +4,15 @@
 #include "display/ReadingDisplays.h"
 #include "link/CommandStrings.h"
 #include "link/ReplyBytes.h"
+#include "state/ChipFacts.h"
+#include "state/ConfigBits.h"
 #include "state/HexText.h"
 
 namespace kestrav::commands {
 
 namespace {
-constexpr int kVUVregister = 4;
-constexpr int kVOVregister = 5;
-constexpr double kVoltsPerThresholdStep = 0.024;
-
 std::string thresholdText(const std::string& registerText) {
-  return state::fixed(state::leadingHexValue(registerText) * kVoltsPerThresholdStep, 3) + "V ";
+  return state::fixed(state::thresholdVolts(state::leadingHexValue(registerText)), 3) + "V ";
 }
 }  // namespace
 
@@ -33,8 +31,8 @@ void RDCFG_ADDRESSABLE_PEC(context::Monitor& m) {
 void READ_VUV_VOV(context::Monitor& m) {
   state::BoardStack& s = m.stack;
   for (int b = 0; b <= s.CARDSTACK; ++b) {
-    s.board[b].VUVread = thresholdText(s.board[b].CFGRread[kVUVregister]);
-    s.board[b].VOVread = thresholdText(s.board[b].CFGRread[kVOVregister]);
+    s.board[b].VUVread = thresholdText(s.board[b].CFGRread[state::kVuvRegister]);
+    s.board[b].VOVread = thresholdText(s.board[b].CFGRread[state::kVovRegister]);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "config/Thresholds.h"
 #include "display/CellStatus.h"
 #include "display/ReadingDisplays.h"
+#include "state/ChipFacts.h"
 #include "state/HexText.h"
 
 namespace kestrav::config {
@@ -111,16 +112,16 @@ void Combo1_Click(Monitor& m) {
 
 void Combo2_Click(Monitor& m) {
   const int k = m.ui.Combo2.listIndex();
-  if (k < 0 || k > 15) return;
-  m.stack.board[m.stack.BRDnumber].BRDaddress = state::hexByte(0x80 + k);
+  if (k < 0 || k >= state::kAddresses) return;
+  m.stack.board[m.stack.BRDnumber].BRDaddress = state::hexByte(state::kLowestAddress + k);
   UPDATE_Command4_Caption(m);
   Combo1_Click(m);
 }
 
 void UPDATE_Combo1(Monitor& m) {
   const std::string& address = m.stack.board[m.stack.BRDnumber].BRDaddress;
-  for (int k = 0; k < 16; ++k)
-    if (address == state::hexByte(0x80 + k)) {
+  for (int k = 0; k < state::kAddresses; ++k)
+    if (address == state::hexByte(state::kLowestAddress + k)) {
       m.ui.Combo2.setListIndex(k);
       return;
     }

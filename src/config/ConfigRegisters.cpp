@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "state/ConfigBits.h"
 #include "state/HexText.h"
 
 namespace kestrav::config {
@@ -78,7 +79,10 @@ void showUpperCells(Monitor& m, bool shown) {
     ui.Frame1[i].setCaption(shown ? "CELL" + std::to_string(i + 1) : "");
   }
   // Their discharge and mask bits would reach no cell.
-  for (context::Control* box : {&ui.Check2[2], &ui.Check2[3], &ui.Check3[6], &ui.Check3[7]}) box->setVisible(shown);
+  Row* rows[] = {&ui.Check0, &ui.Check1, &ui.Check2, &ui.Check3};
+  for (int i : kUpperCells)
+    for (const state::RegisterBit b : {state::dischargeBit(i + 1), state::maskBit(i + 1)})
+      (*rows[b.reg])[b.bit].setVisible(shown);
 }
 
 }  // namespace
@@ -126,7 +130,7 @@ void Check2_Click(Monitor& m, int) { rebuildRegister(m, m.ui.Check2, 2); }
 void Check3_Click(Monitor& m, int) { rebuildRegister(m, m.ui.Check3, 3); }
 
 void DISPLAY_HWset(Monitor& m) {
-  if (m.ui.Check0[3].value() == 1)
+  if (m.ui.Check0[state::kCell10Bit].value() == 1)
     CELL10_mode(m);
   else
     CELL12_mode(m);

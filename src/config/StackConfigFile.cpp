@@ -1,9 +1,5 @@
 #include "config/StackConfigFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "config/Thresholds.h"
+#include "files/AtomicReplace.h"
+#include "state/ChipFacts.h"
 #include "state/ConfigBits.h"
 #include "state/HexText.h"
 
@@ -23,9 +21,6 @@ using Json = nlohmann::ordered_json;
 // A configuration is a few kilobytes; anything far bigger is not one, and
 // is not read into memory whole.
 constexpr std::uintmax_t kLargestFile = 1u << 20;
-
-constexpr std::array<const char*, state::kBroadcastables> kBroadcastNames{"PLADC",  "PLINT",   "STCVAD",
-                                                                          "STOWAD", "STTMPAD", "WRCFG"};
 
 // Why a file is refused: the field and the reason. Thrown inside the
 // parser only; parseStackConfig turns it into its result.
@@ -87,8 +82,6 @@ class Fields {
   std::string where_;
 };
 
-double thresholdVolts(int code) { return code * 24 / 1000.0; }
-
 std::string addressText(const std::string& brdAddress) { return "0x" + brdAddress; }
 
 // "0x81" -> "81"; upper or lower case; 0x80..0x8F only.
@@ -97,7 +90,7 @@ std::string boardAddress(const Json& v, const std::string& field) {
   const bool ok = s.size() == 4 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && s[2] == '8' &&
                   state::hexDigitValue(s[3]) >= 0;
   if (!ok) throw Refusal{field, v.dump() + " is not a board address from \"0x80\" to \"0x8F\""};
-  return state::hexByte(0x80 + state::hexDigitValue(s[3]));
+  return state::hexByte(state::kLowestAddress + state::hexDigitValue(s[3]));
 }
 
 Registers registerBytes(const Json& v, const std::string& field) {
@@ -177,7 +170,7 @@ StackConfig parseRoot(const Json& root) {
   const Json& broadcast = f.get("broadcast");
   if (!broadcast.is_object()) throw Refusal{f.field("broadcast"), "must be an object, not " + broadcast.dump()};
   const Fields b(broadcast, f.field("broadcast") + " ");
-  for (int i = 0; i < state::kBroadcastables; ++i) c.broadcast[i] = b.boolean(kBroadcastNames[i]);
+  for (int i = 0; i < state::kBroadcastables; ++i) c.broadcast[i] = b.boolean(state::kBroadcastableFacts[static_cast<std::size_t>(i)].name);
 
   c.pecMatchOnly = f.boolean("pec_match_only");
   const std::string mode = f.text("threshold_mode");
@@ -199,56 +192,11 @@ std::string fileError(const std::string& path, const std::string& field, const s
   return path + ": " + (field.empty() ? "" : field + ": ") + reason;
 }
 
-// Writes all of `text` to `fd`; false with errno set when it could not.
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The temporary file beside the target, flushed to the disk and renamed
-// over it; then the folder is flushed so the rename itself survives a
-// power cut. Returns the system's reason when it fails; the temporary file
-// is removed then and the target left alone.
-std::string replaceAtomically(const std::string& path, const std::string& text) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return systemReason(errno);
-  // A file the user replaces keeps its permissions; a new one gets the
-  // usual rw-r--r-- rather than mkstemp's owner-only mode.
-  struct stat old {};
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-  int error = 0;
-  if (::fchmod(fd, mode) != 0 || !writeAll(fd, text) || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return systemReason(error);
-  }
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string thresholdText(int code) {
   // In whole millivolts, so that no locale puts a comma in: 175 -> "4.200".
-  const int millivolts = code * 24;
+  const int millivolts = code * state::kThresholdStepMillivolts;
   const std::string fraction = std::to_string(millivolts % 1000);
   return std::to_string(millivolts / 1000) + "." + std::string(3 - fraction.size(), '0') + fraction;
 }
@@ -262,7 +210,7 @@ std::string stackConfigJson(const StackConfig& c) {
   for (const std::string& a : c.addresses) addresses.push_back(addressText(a));
   root["addresses"] = addresses;
   Json broadcast = Json::object();
-  for (int i = 0; i < state::kBroadcastables; ++i) broadcast[kBroadcastNames[i]] = c.broadcast[i];
+  for (int i = 0; i < state::kBroadcastables; ++i) broadcast[state::kBroadcastableFacts[static_cast<std::size_t>(i)].name] = c.broadcast[i];
   root["broadcast"] = broadcast;
   root["pec_match_only"] = c.pecMatchOnly;
   root["threshold_mode"] = c.globalThresholds ? "global" : "per_board";
@@ -278,8 +226,8 @@ std::string stackConfigJson(const StackConfig& c) {
     j["mask"] = b.mask;
     // The volts the boxes show, 0.024 V per code to three decimals; JSON
     // writes the shortest form of the number ("4.200" as 4.2).
-    j["vuv"] = thresholdVolts(b.vuvCode);
-    j["vov"] = thresholdVolts(b.vovCode);
+    j["vuv"] = state::thresholdVolts(b.vuvCode);
+    j["vov"] = state::thresholdVolts(b.vovCode);
     Json cfgr = Json::array();
     for (std::uint8_t byte : packRegisters(b)) cfgr.push_back(state::hexByte(byte));
     j["cfgr"] = cfgr;
@@ -329,8 +277,8 @@ Done writeStackConfigFile(const std::string& path, const StackConfig& c) {
   // What Open would refuse is not written: the same check on the same text.
   if (const Result<StackConfig> check = parseStackConfig(text); !check.ok())
     return error(Fault::NotTaken, path + ": not saved, it could not be opened again: " + check.error().text);
-  if (const std::string reason = replaceAtomically(path, text); !reason.empty())
-    return error(Fault::Io, path + ": " + reason + "; the file is unchanged");
+  if (const Done saved = files::replaceFile(path, "cfg", text); !saved.ok())
+    return error(Fault::Io, path + ": " + saved.error().text + "; the file is unchanged");
   return {};
 }
 

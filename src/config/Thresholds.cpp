@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/ConfigRegisters.h"
+#include "state/ChipFacts.h"
 #include "state/HexText.h"
 
 namespace kestrav::config {
@@ -16,9 +17,8 @@ constexpr int kKeyBackspace = 8;
 constexpr int kKeyEnter = 13;
 constexpr int kWriteConfigButton = 5;
 
-// One code step of the chip's threshold comparators, in volts. Everything
-// here is single precision, as the codes were always computed.
-constexpr float kVoltsPerCode = 0.024f;
+// Everything here is single precision, as the codes were always computed.
+constexpr float kVoltsPerCode = state::kThresholdStepSingle;
 constexpr float kHighestVolts = 6.12f;  // code 255
 
 // Written so that a NaN (from a script, never from a box) is out of range too.

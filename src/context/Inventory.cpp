@@ -2,6 +2,8 @@
 // tool tips, initial texts and states.
 
 #include "context/MainWindowModel.h"
+#include "state/ChipFacts.h"
+#include "state/HexText.h"
 
 namespace kestrav::context {
 
@@ -55,12 +57,16 @@ void MainWindowModel::buildInventory() {
                       "READ CONFIG", "READCELLVOLT", "READ FLAG", "READ TEMP",
                       "            START                   CONTINUOUS              READ CELLS", "START D-LOG",
                       "STOP", "VIEW"});
-  const std::array<const char*, 14> command1Tips = {
-      "0x40 PLADC", "0x50 PLINT", "0x10 STCVAD", "0x20 STOWAD", "0x30 STTMPAD", "0x01 WRCFG", "0x02 RDCFG",
-      "0x04 RDCV", "0x06 RDFLG", "0x08 RDTMP",
-      "CONTINUOUS  READ = 1) STCVAD and RDCV. 2) STTMPAD and  RDTMP. 3) RDFLG.", "START/ PAUSE DATA LOGGING",
-      "STOP DATA LOGGING!", "VIEW DATA TEXT FILE"};
-  for (int i = 0; i < 14; ++i) Command1[i].setToolTip(command1Tips[i]);
+  // Buttons 0..5 send the broadcastable commands in the order of their
+  // boxes, 6..9 the four reads; each tip names the command's code ("0x40 PLADC").
+  const auto commandTip = [](const state::ChipCommand& c) { return "0x" + state::hexByte(c.code) + " " + c.name; };
+  for (int i = 0; i < state::kBroadcastables; ++i) Command1[i].setToolTip(commandTip(state::kBroadcastableFacts[i]));
+  for (int i = 0; i < state::kReadCommands; ++i)
+    Command1[state::kBroadcastables + i].setToolTip(commandTip(state::kReadCommandFacts[i]));
+  Command1[10].setToolTip("CONTINUOUS  READ = 1) STCVAD and RDCV. 2) STTMPAD and  RDTMP. 3) RDFLG.");
+  Command1[11].setToolTip("START/ PAUSE DATA LOGGING");
+  Command1[12].setToolTip("STOP DATA LOGGING!");
+  Command1[13].setToolTip("VIEW DATA TEXT FILE");
   for (int i = 11; i <= 13; ++i) Command1[i].setVisible(false);
 
   makeArray(Command4, K::CommandButton, "Command4");
@@ -84,11 +90,10 @@ void MainWindowModel::buildInventory() {
   Label16 = captioned(K::Label, "Label16", "0x8");
 
   makeArray(Check5, K::CheckBox, "Check5");
-  static const char* kBroadcastNames[] = {"PLADC", "PLINT", "STCVAD", "STOWAD", "STTMPAD", "WRCFG"};
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < state::kBroadcastables; ++i) {
     Check5[i].setText("B'CAST");
     Check5[i].setWidth(kBroadcastNarrowWidth);
-    Check5[i].setDescription(std::string("Broadcast ") + kBroadcastNames[i]);
+    Check5[i].setDescription(std::string("Broadcast ") + state::kBroadcastableFacts[i].name);
   }
   makeArray(Label19, K::Label, "Label19");
   for (Control& c : Label19) c.setText("BRD#1");

@@ -2,20 +2,20 @@
 
 #include <cmath>
 
+#include "state/ChipFacts.h"
+#include "state/ConfigBits.h"
 #include "state/HexText.h"
 
 namespace kestrav::context {
 
 namespace {
 
-constexpr double kVoltsPerCode = 6.144 / 4095.0;
-constexpr double kThresholdVoltsPerCode = 0.024;
-constexpr unsigned kTenCellBit = 0x08;
+constexpr double kVoltsPerCode = state::kFullScaleVolts / state::kFullScaleCode;
 
 // The stored volts came from a 12-bit code; turning them back is exact.
 std::uint16_t codeOf(float volts) {
   const long code = std::lround(static_cast<double>(volts) / kVoltsPerCode);
-  return static_cast<std::uint16_t>(code < 0 ? 0 : (code > 4095 ? 4095 : code));
+  return static_cast<std::uint16_t>(code < 0 ? 0 : (code > state::kFullScaleCode ? state::kFullScaleCode : code));
 }
 
 std::uint8_t byteOf(const std::string& hex) {
@@ -30,9 +30,9 @@ std::uint8_t byteOf(const std::string& hex) {
 
 BoardSettings settingsOf(const state::BoardRecord& r) {
   BoardSettings s;
-  s.tenCells = (byteOf(r.CFGRset[0]) & kTenCellBit) != 0;
-  s.vuvVolts = static_cast<float>(r.VUVcode * kThresholdVoltsPerCode);
-  s.vovVolts = static_cast<float>(r.VOVcode * kThresholdVoltsPerCode);
+  s.tenCells = ((byteOf(r.CFGRset[0]) >> state::kCell10Bit) & 1) != 0;
+  s.vuvVolts = static_cast<float>(state::thresholdVolts(r.VUVcode));
+  s.vovVolts = static_cast<float>(state::thresholdVolts(r.VOVcode));
   return s;
 }
 

@@ -104,10 +104,10 @@ void writeInformation(Sheet& s, const state::DatalogState& d, const std::string&
 // Writes the workbook; a failure is told to the user and goes no further.
 bool exportTo(context::Monitor& m, const std::string& path) {
   const xls::Workbook book = datalogWorkbook(m, path);
-  std::string reason;
-  if (book.save(path, &reason)) return true;
+  const Done saved = book.save(path);
+  if (saved.ok()) return true;
   m.desktop.messageBox("The datalog could not be saved to the workbook\n\n" + (path.empty() ? "(no file chosen)" : path) +
-                           "\n\n" + reason,
+                           "\n\n" + saved.error().text,
                        context::kDefaultMessageTitle, context::MessageButtons::OK, context::MessageIcon::Exclamation,
                        context::MessageAnswer::OK);
   return false;

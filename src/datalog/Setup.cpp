@@ -43,8 +43,8 @@ constexpr int kReadConfigButton = 6;
 constexpr int kStartPauseButton = 11;
 constexpr int kStopButton = 12;
 constexpr int kViewButton = 13;
-constexpr int kCellBroadcastBox = 2;         // STCVAD
-constexpr int kTemperatureBroadcastBox = 4;  // STTMPAD
+constexpr int kCellBroadcastBox = state::index(state::Broadcastable::STCVAD);
+constexpr int kTemperatureBroadcastBox = state::index(state::Broadcastable::STTMPAD);
 
 // The longest leading part of the text that reads as a decimal number
 // (blanks before it skipped), or 0: "12s" -> 12, "abc" -> 0, "-2.5e1x" -> -25.

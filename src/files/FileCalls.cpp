@@ -58,10 +58,10 @@ bool syncFile(int fd) { return fileCalls().fsync(fd) == 0; }
 void syncFolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = fileCalls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   syncFile(dir);
-  ::close(dir);
+  fileCalls().close(dir);
 }
 
 }  // namespace kestrav::files

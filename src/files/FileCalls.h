@@ -3,9 +3,13 @@
 // fileCalls(), so a test can make a write or a sync fail (or watch the
 // syncs happen) in a file of its choice; the program never replaces them.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace kestrav::files {
@@ -15,6 +19,15 @@ struct FileCalls {
   ssize_t (*pwrite)(int fd, const void* data, std::size_t size, off_t offset);
   int (*fdatasync)(int fd);
   int (*fsync)(int fd);
+  // The calls that make, name and remove a file. A test that names only
+  // the four above keeps the system's own for these.
+  int (*open)(const char* path, int flags, ...) = ::open;
+  int (*close)(int fd) = ::close;
+  int (*rename)(const char* from, const char* to) = ::rename;
+  int (*unlink)(const char* path) = ::unlink;
+  int (*fchmod)(int fd, mode_t mode) = ::fchmod;
+  int (*stat)(const char* path, struct stat* out) = ::stat;
+  int (*access)(const char* path, int mode) = ::access;
 };
 
 // The calls every writer makes: the system's own unless a test swapped one.

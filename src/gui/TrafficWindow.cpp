@@ -16,13 +16,13 @@
 #include <algorithm>
 
 #include "gui/TrafficModel.h"
+#include "history/TrafficEntry.h"
+#include "state/ChipFacts.h"
 
 namespace kestrav::gui {
 
 namespace {
 constexpr int kPollMs = 200;
-const char* const kCommands[] = {"IZ",     "WRCFG",  "RDCFG",   "RDCV",  "RDFLG", "RDTMP",
-                                 "STCVAD", "STOWAD", "STTMPAD", "PLADC", "PLINT"};
 }  // namespace
 
 TrafficWindow::TrafficWindow(const history::TrafficLog& log, QWidget* parent)
@@ -37,7 +37,7 @@ TrafficWindow::TrafficWindow(const history::TrafficLog& log, QWidget* parent)
   addressBox_->setObjectName("trafficAddress");
   addressBox_->addItem("all", QString());
   addressBox_->addItem("broadcast", QString("broadcast"));
-  for (int a = 0x80; a <= 0x8F; ++a) {
+  for (int a = state::kLowestAddress; a <= state::kHighestAddress; ++a) {
     const QString hex = QString::number(a, 16).toUpper();
     addressBox_->addItem("0x" + hex, hex);
   }
@@ -49,7 +49,10 @@ TrafficWindow::TrafficWindow(const history::TrafficLog& log, QWidget* parent)
   commandBox_ = new QComboBox;
   commandBox_->setObjectName("trafficCommand");
   commandBox_->addItem("all", QString());
-  for (const char* c : kCommands) commandBox_->addItem(c, QString(c));
+  for (const std::string& c : history::commandNames()) {
+    const QString name = QString::fromStdString(c);
+    commandBox_->addItem(name, name);
+  }
   commandBox_->setAccessibleName("Command");
   commandBox_->setAccessibleDescription("Shows only the transactions of this command");
   commandLabel->setBuddy(commandBox_);

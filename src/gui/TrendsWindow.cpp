@@ -26,6 +26,7 @@
 #include "gui/Look.h"
 #include "history/Envelope.h"
 #include "history/SpanCsv.h"
+#include "state/ChipFacts.h"
 
 namespace kestrav::gui {
 
@@ -105,7 +106,7 @@ void TrendsWindow::buildControls() {
   auto* thresholdLabel = new QLabel("Mark spread above");
   thresholdBox_ = new QSpinBox;
   thresholdBox_->setObjectName("trendsSpreadThreshold");
-  thresholdBox_->setRange(1, 6144);
+  thresholdBox_->setRange(1, static_cast<int>(state::kFullScaleVolts * 1000));  // up to full scale
   thresholdBox_->setValue(thresholdMv_);
   thresholdBox_->setSuffix(" mV");
   thresholdBox_->setAccessibleName("Mark spread above");
@@ -305,7 +306,7 @@ void TrendsWindow::redrawChart() {
                            : "dd.MM. hh:mm");
   timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x0)),
                       QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x1)));
-  if (!any) lo = 0.0f, hi = 6.144f;
+  if (!any) lo = 0.0f, hi = state::codeToVolts(state::kFullScaleCode);
   const float margin = std::max(0.01f, (hi - lo) * 0.08f);
   voltAxis_->setRange(static_cast<qreal>(lo - margin), static_cast<qreal>(hi + margin));
   chart_->setTitle(QString("%1   %2").arg(boardCaption(board_), kTrendSpans[static_cast<std::size_t>(spanIndex_)].caption));

@@ -28,6 +28,7 @@
 #include "link/ports/SimulatedPort.h"
 #include "measure/FastPass.h"
 #include "sim/Simulator.h"
+#include "state/ChipFacts.h"
 #include "state/ConfigBits.h"
 #include "state/HexText.h"
 #include "state/WrittenConfigs.h"
@@ -38,18 +39,7 @@ using state::ReadCommand;
 
 namespace {
 
-constexpr double kVoltsPerThresholdCode = 0.024;
 constexpr int kWriteConfigCommand = 5;
-
-const char* commandName(ReadCommand c) {
-  switch (c) {
-    case ReadCommand::RDCFG: return "RDCFG";
-    case ReadCommand::RDCV: return "RDCV";
-    case ReadCommand::RDFLG: return "RDFLG";
-    case ReadCommand::RDTMP: return "RDTMP";
-  }
-  return "";
-}
 
 std::optional<int> wholeNumber(std::string_view s) {
   int v = 0;
@@ -324,16 +314,17 @@ Result<PreparedConfig> Session::prepared(int board) {
   for (int k = 0; k < 6; ++k) out.registers[k] = hexValue(r.CFGRset[k]);
   const int cfgr0 = out.registers[0];
   out.cdc = r.CDCmode;
-  out.cell10 = (cfgr0 >> 3) & 1;
-  out.lvlpl = (cfgr0 >> 4) & 1;
-  out.gpio1 = (cfgr0 >> 5) & 1;
-  out.gpio2 = (cfgr0 >> 6) & 1;
-  const std::uint32_t dcc = static_cast<std::uint32_t>(out.registers[1]) | ((out.registers[2] & 0x0F) << 8);
-  const std::uint32_t mci = static_cast<std::uint32_t>(out.registers[2] >> 4) | (out.registers[3] << 4);
-  out.discharge = static_cast<std::uint16_t>(dcc);
-  out.mask = static_cast<std::uint16_t>(mci);
-  out.vuv = r.VUVcode * kVoltsPerThresholdCode;
-  out.vov = r.VOVcode * kVoltsPerThresholdCode;
+  out.cell10 = (cfgr0 >> state::kCell10Bit) & 1;
+  out.lvlpl = (cfgr0 >> state::kLvlplBit) & 1;
+  out.gpio1 = (cfgr0 >> state::kGpio1Bit) & 1;
+  out.gpio2 = (cfgr0 >> state::kGpio2Bit) & 1;
+  const auto isSet = [&](state::RegisterBit b) { return (out.registers[b.reg] >> b.bit) & 1; };
+  for (int c = 1; c <= 12; ++c) {
+    if (isSet(state::dischargeBit(c))) out.discharge = static_cast<std::uint16_t>(out.discharge | (1u << (c - 1)));
+    if (isSet(state::maskBit(c))) out.mask = static_cast<std::uint16_t>(out.mask | (1u << (c - 1)));
+  }
+  out.vuv = state::thresholdVolts(r.VUVcode);
+  out.vov = state::thresholdVolts(r.VOVcode);
   return out;
 }
 
@@ -372,8 +363,8 @@ Done Session::setMask(int board, std::uint16_t cells) {
 Done Session::setThresholds(int board, std::optional<double> vuv, std::optional<double> vov) {
   if (Done d = selectBoard(board); !d) return d.error();
   const state::BoardRecord& r = m_.stack.board[board];
-  const float u = vuv ? static_cast<float>(*vuv) : r.VUVcode * kVoltsPerThresholdCode;
-  const float o = vov ? static_cast<float>(*vov) : r.VOVcode * kVoltsPerThresholdCode;
+  const float u = vuv ? static_cast<float>(*vuv) : static_cast<float>(state::thresholdVolts(r.VUVcode));
+  const float o = vov ? static_cast<float>(*vov) : static_cast<float>(state::thresholdVolts(r.VOVcode));
   if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
   app::chooseThresholdScope(m_, false);
   app::enterThresholds(m_, u, o);
@@ -426,7 +417,7 @@ Done Session::readWithRetries(int board, ReadCommand c, void (*read)(context::Mo
 Error Session::gaveUp(int board, ReadCommand c) const {
   Error f = error(Fault::PecGaveUp, commands::giveUpMessage(c));
   f.board = board;
-  f.command = commandName(c);
+  f.command = state::mnemonic(c);
   f.received = m_.stack.board[board].PECrx[state::index(c)];
   f.computed = m_.stack.board[board].PECcalc[state::index(c)];
   f.attempts = commands::kMaxReadAttempts;
@@ -449,8 +440,8 @@ Result<ConfigReading> Session::readConfig(int board) {
     out.registers[k] = hexValue(r.CFGRread[k]);
     out.matchesPrepared = out.matchesPrepared && out.registers[k] == hexValue(r.CFGRset[k]);
   }
-  out.vuv = out.registers[4] * kVoltsPerThresholdCode;
-  out.vov = out.registers[5] * kVoltsPerThresholdCode;
+  out.vuv = state::thresholdVolts(out.registers[state::kVuvRegister]);
+  out.vov = state::thresholdVolts(out.registers[state::kVovRegister]);
   out.pec = pecOf(m_, board, ReadCommand::RDCFG);
   return out;
 }
@@ -479,8 +470,9 @@ CellsReading Session::cellsOf(int board) const {
   out.board = board;
   for (int c = 1; c <= 12; ++c) {
     const int n = state::cellReading(board, c);
-    out.volts[c - 1] = m_.stack.READINGvolts[n];
     out.codes[c - 1] = commands::readingCode(m_.stack.READINGhex[n]);
+    // The exact volts of the code: the window's table holds single precision.
+    out.volts[c - 1] = state::readingVolts(out.codes[c - 1]);
   }
   out.pec = pecOf(m_, board, ReadCommand::RDCV);
   return out;
@@ -511,8 +503,8 @@ TempsReading Session::tempsOf(int board) const {
   double* volts[] = {&out.etmp1, &out.etmp2, &out.itmp};
   for (int t = 0; t < 3; ++t) {
     const int n = state::temperatureReading(board, t);
-    *volts[t] = m_.stack.READINGvolts[n];
     out.codes[t] = commands::readingCode(m_.stack.READINGhex[n]);
+    *volts[t] = state::readingVolts(out.codes[t]);
   }
   out.pec = pecOf(m_, board, ReadCommand::RDTMP);
   return out;
@@ -698,11 +690,11 @@ void Session::fromCycle(ReadCommand c, int board, std::function<T()> take, Compl
   const context::TimePoint deadline = m_.clock.now() + std::chrono::milliseconds(options_.cycleWaitMs);
   waiters_.wait(c, board, deadline, [this, c, board, take = std::move(take), done = std::move(done)](bool arrived) {
     if (!arrived) {
-      Error e = error(Fault::NotTaken, std::string("no ") + commandName(c) + " of board " + std::to_string(board + 1) +
+      Error e = error(Fault::NotTaken, std::string("no ") + state::mnemonic(c) + " of board " + std::to_string(board + 1) +
                                            " came from the cycle within " + std::to_string(options_.cycleWaitMs) +
                                            " ms");
       e.board = board;
-      e.command = commandName(c);
+      e.command = state::mnemonic(c);
       return done(e);
     }
     done(take());
@@ -729,8 +721,8 @@ Done Session::changeConfig(int board, const ConfigChange& change) {
   const std::optional<state::ConfigBytes> last = m_.writtenConfigs.last(address);
   config::BoardConfig c = config::unpackRegisters(last ? *last : config::preparedRegisters(m_, board));
   if (change.vuv || change.vov) {
-    const float u = change.vuv ? static_cast<float>(*change.vuv) : static_cast<float>(c.vuvCode * kVoltsPerThresholdCode);
-    const float o = change.vov ? static_cast<float>(*change.vov) : static_cast<float>(c.vovCode * kVoltsPerThresholdCode);
+    const float u = change.vuv ? static_cast<float>(*change.vuv) : static_cast<float>(state::thresholdVolts(c.vuvCode));
+    const float o = change.vov ? static_cast<float>(*change.vov) : static_cast<float>(state::thresholdVolts(c.vovCode));
     if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
     c.vuvCode = config::thresholdCode(u);
     c.vovCode = config::thresholdCode(o);

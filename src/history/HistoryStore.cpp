@@ -16,8 +16,6 @@ bool validBoard(int board) { return board >= 0 && board < kHistoryBoards; }
 
 }  // namespace
 
-float voltsOfCode(std::uint16_t code) { return static_cast<float>(code * 6.144 / 4095.0); }
-
 HistoryStore::HistoryStore(std::size_t pointsPerKind)
     : cells_(pointsPerKind), temperatures_(pointsPerKind), flags_(pointsPerKind), statusChanges_(pointsPerKind) {}
 

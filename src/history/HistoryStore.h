@@ -17,6 +17,7 @@
 #include "context/ReadingObserver.h"
 #include "history/BoundedRing.h"
 #include "state/BoardStack.h"
+#include "state/ChipFacts.h"
 
 namespace kestrav::history {
 
@@ -127,7 +128,7 @@ class HistoryStore : public context::ReadingObserver {
   std::uint64_t revision_ = 0;
 };
 
-// Volts of a 12-bit reading code.
-float voltsOfCode(std::uint16_t code);
+// Volts of a 12-bit reading code, as the window's reading tables hold them.
+inline float voltsOfCode(std::uint16_t code) { return state::codeToVolts(code); }
 
 }  // namespace kestrav::history

@@ -6,7 +6,10 @@
 
 #include "history/IsoTime.h"
 #include "link/Crc8.h"
+#include "link/CommandStrings.h"
 #include "link/ReplyBytes.h"
+#include "state/ChipFacts.h"
+#include "state/HexText.h"
 
 namespace kestrav::history {
 
@@ -46,18 +49,20 @@ std::string addressOf(std::string_view w) {
 }
 
 std::string commandOf(std::string_view w) {
-  if (w.substr(0, 2) == "IZ") return "IZ";
+  if (w.substr(0, 2) == link::kIdentifyCommand) return link::kIdentifyCommand;
   if (w.substr(0, 3) != "MSx" || w.size() < 6) return "?";
   const std::size_t codeAt = addressOf(w).empty() ? 4 : 7;
   if (w.size() < codeAt + 2) return "?";
-  static constexpr std::array<std::pair<std::string_view, const char*>, 10> kCodes{{
-      {"01", "WRCFG"}, {"02", "RDCFG"}, {"04", "RDCV"}, {"06", "RDFLG"}, {"08", "RDTMP"},
-      {"10", "STCVAD"}, {"20", "STOWAD"}, {"30", "STTMPAD"}, {"40", "PLADC"}, {"50", "PLINT"},
-  }};
   const std::string_view code = w.substr(codeAt, 2);
-  for (const auto& [hex, name] : kCodes)
-    if (code == hex) return name;
+  for (const state::ChipCommand& c : state::kChipCommands)
+    if (code == state::hexByte(c.code)) return c.name;
   return "?";
+}
+
+std::vector<std::string> commandNames() {
+  std::vector<std::string> names{link::kIdentifyCommand};
+  for (const state::ChipCommand& c : state::kChipCommands) names.emplace_back(c.name);
+  return names;
 }
 
 std::string printable(std::string_view text) {

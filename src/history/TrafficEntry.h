@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/ReadingObserver.h"
 #include "link/TransactionObserver.h"
@@ -37,6 +38,9 @@ std::string addressOf(std::string_view written);
 // The command's name: "IZ", "WRCFG", "RDCFG", "RDCV", "RDFLG", "RDTMP",
 // "STCVAD", "STOWAD", "STTMPAD", "PLADC", "PLINT"; "?" for anything else.
 std::string commandOf(std::string_view written);
+// Every name commandOf gives but "?", in that order (the chip's commands
+// by their codes after the identification).
+std::vector<std::string> commandNames();
 
 // Text with every byte outside printable ASCII as \xNN (backslash as \\), so
 // that a garbled reply can never break a line or a tab-separated field.

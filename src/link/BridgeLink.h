@@ -25,8 +25,7 @@ constexpr std::size_t kIdentifyRequested = 50;
 // Characters requested for each read command: 4 for the address and command
 // code, 2 per register byte and 2 for the chip's PEC.
 constexpr std::size_t replyLength(ReadCommand c) {
-  constexpr std::size_t kLengths[] = {18, 42, 12, 16};
-  return kLengths[state::index(c)];
+  return 4 + 2 * (static_cast<std::size_t>(state::registerCount(c)) + 1);
 }
 
 class BridgeLink {

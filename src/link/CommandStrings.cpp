@@ -7,21 +7,6 @@ namespace kestrav::link {
 using state::hexByte;
 using state::index;
 
-int commandCode(ReadCommand c) {
-  constexpr int kCodes[] = {0x02, 0x04, 0x06, 0x08};
-  return kCodes[index(c)];
-}
-
-int commandCode(Broadcastable c) {
-  constexpr int kCodes[] = {0x40, 0x50, 0x10, 0x20, 0x30, 0x01};
-  return kCodes[index(c)];
-}
-
-int registerCount(ReadCommand c) {
-  constexpr int kCounts[] = {6, 18, 3, 5};
-  return kCounts[index(c)];
-}
-
 int readTargetBoard(const BoardStack& s) { return s.OnOff == 1 ? s.BRDread : s.BRDnumber; }
 
 std::string readCommandString(const BoardStack& s, ReadCommand c) {
@@ -37,7 +22,7 @@ std::string readCommandStringAt(const std::string& address, ReadCommand c) {
 
 namespace {
 std::string writeConfigFrame(const std::string& head, const std::array<std::string, 6>& registers) {
-  std::string out = "MSx" + head + "T01";
+  std::string out = "MSx" + head + "T" + hexByte(commandCode(Broadcastable::WRCFG));
   for (const std::string& reg : registers) out += "S" + reg;
   out += 'X';
   return out;

@@ -19,12 +19,10 @@ using state::ReadCommand;
 
 inline constexpr const char* kIdentifyCommand = "IZ";
 
-// Chip command codes.
-int commandCode(ReadCommand c);    // 02 RDCFG, 04 RDCV, 06 RDFLG, 08 RDTMP
-int commandCode(Broadcastable c);  // 40 PLADC, 50 PLINT, 10 STCVAD, 20 STOWAD, 30 STTMPAD, 01 WRCFG
-
-// Register bytes a read returns before the chip's PEC: 6, 18, 3, 5.
-int registerCount(ReadCommand c);
+// Chip command codes and the register bytes a read returns before the
+// chip's PEC (state/ChipFacts.h).
+using state::commandCode;
+using state::registerCount;
 
 // The board a read goes to: BRDread while a cycle runs (OnOff = 1), else BRDnumber.
 int readTargetBoard(const BoardStack& s);

@@ -8,6 +8,7 @@
 #include "datalog/Collection.h"
 #include "display/CellStatus.h"
 #include "display/ReadingDisplays.h"
+#include "state/ChipFacts.h"
 #include "state/HexText.h"
 
 namespace kestrav::measure {
@@ -23,8 +24,8 @@ constexpr std::uint32_t kStoppedLamp = 255;              // red
 constexpr int kCycleLockedButtons[] = {2, 7, 4, 9, 8};
 constexpr int kReadConfigButton = 6;
 constexpr int kStartPauseButton = 11;
-constexpr int kCellBroadcastBox = 2;         // STCVAD
-constexpr int kTemperatureBroadcastBox = 4;  // STTMPAD
+constexpr int kCellBroadcastBox = state::index(state::Broadcastable::STCVAD);
+constexpr int kTemperatureBroadcastBox = state::index(state::Broadcastable::STTMPAD);
 
 void startCycle(Monitor& m) {
   state::BoardStack& s = m.stack;

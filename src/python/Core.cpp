@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "display/CellStatusCodes.h"
 #include "headless/Session.h"
 #include "sim/Simulator.h"
+#include "state/ChipFacts.h"
 
 namespace py = pybind11;
 using namespace kestrav::headless;
@@ -164,6 +166,13 @@ ConfigFlag flagOf(const std::string& name) {
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The KESTRAV-2 stack monitor's headless session (use the kestrav package).";
+  // The chip's facts the package shares with the core.
+  py::tuple broadcastable(kestrav::state::kBroadcastables);
+  for (int i = 0; i < kestrav::state::kBroadcastables; ++i)
+    broadcastable[static_cast<std::size_t>(i)] = kestrav::state::kBroadcastableFacts[static_cast<std::size_t>(i)].name;
+  m.attr("BROADCASTABLE") = broadcastable;
+  m.def("reading_volts", &kestrav::state::readingVolts, py::arg("code"),
+        "The volts of a 12-bit cell or temperature code (code x 6.144 / 4095).");
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);

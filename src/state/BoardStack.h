@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "state/ChipFacts.h"
+
 namespace kestrav::state {
 
 constexpr int kBoards = 10;        // board positions 0..9 on the bus
@@ -14,17 +16,6 @@ constexpr int kBoardSlots = 11;    // every per-board table has a spare slot 10
 constexpr int kReadingNumbers = 151;  // 0 unused, 1..120 cells, 121..150 temperatures
 constexpr int kStatusEntries = 121;   // 0..119 cells, 120 unused
 constexpr int kCellsPerBoard = 12;
-
-// The four read commands, also the index of their per-command tables.
-enum class ReadCommand { RDCFG = 0, RDCV = 1, RDFLG = 2, RDTMP = 3 };
-constexpr int kReadCommands = 4;
-constexpr int index(ReadCommand c) { return static_cast<int>(c); }
-
-// The six commands that can go out as a broadcast, in the order of the
-// broadcast check boxes; also the index into BCASTflag.
-enum class Broadcastable { PLADC = 0, PLINT = 1, STCVAD = 2, STOWAD = 3, STTMPAD = 4, WRCFG = 5 };
-constexpr int kBroadcastables = 6;
-constexpr int index(Broadcastable c) { return static_cast<int>(c); }
 
 // VB-style truth values used by the verdicts and bit tables.
 constexpr int kTrue = -1;

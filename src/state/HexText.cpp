@@ -28,8 +28,6 @@ int leadingHexValue(std::string_view text) {
   return value;
 }
 
-float codeToVolts(int code) { return static_cast<float>(code) * 6.144f / 4095.0f; }
-
 std::string fixed(double value, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, value);

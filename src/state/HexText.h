@@ -17,9 +17,6 @@ int hexDigitValue(char c);
 // non-hex text gives 0 ("E0" -> 224, "" -> 0, "1G" -> 1).
 int leadingHexValue(std::string_view text);
 
-// Code of a 12-bit reading to volts: code * 6.144 / 4095, single precision.
-float codeToVolts(int code);
-
 // A reading in the " 0.000" + "V  " format (" 3.600V  ").
 std::string readingText(float volts);
 

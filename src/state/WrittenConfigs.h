@@ -11,13 +11,11 @@
 #include <optional>
 #include <vector>
 
+#include "state/ChipFacts.h"
+
 namespace kestrav::state {
 
 using ConfigBytes = std::array<std::uint8_t, 6>;  // CFGR0..CFGR5
-
-inline constexpr int kLowestAddress = 0x80;
-inline constexpr int kHighestAddress = 0x8F;
-inline constexpr int kAddresses = kHighestAddress - kLowestAddress + 1;
 
 class WrittenConfigs {
  public:

@@ -5,14 +5,15 @@
 
 #include "datalog/Journal.h"
 #include "display/CellStatusCodes.h"
+#include "state/ChipFacts.h"
 
 namespace kestrav::telemetry {
 
 namespace {
 
-// Cell and temperature codes are 12-bit on a 6.144 V full scale.
-double volts(std::uint16_t code) { return std::round(code * 6144.0 / 4095.0) / 1000.0; }
 double rounded(double v, double scale) { return std::round(v * scale) / scale; }
+// To the millivolt: finer would only show the converter's step.
+double volts(std::uint16_t code) { return rounded(state::readingVolts(code), 1000.0); }
 
 // "(3) CV 1" gives "CV 1".
 std::string columnName(const std::string& title) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/CommandStrings.h"
+#include "state/ChipFacts.h"
 
 namespace kestrav::telemetry {
 
@@ -16,14 +17,10 @@ std::string hexByte(int v) {
   return buf;
 }
 
+// PECflag names the read last verified: 1 RDCFG, 2 RDCV, 3 RDFLG, 4 RDTMP.
 const char* commandName(int pecFlag) {
-  switch (pecFlag) {
-    case 1: return "RDCFG";
-    case 2: return "RDCV";
-    case 3: return "RDFLG";
-    case 4: return "RDTMP";
-    default: return "";
-  }
+  if (pecFlag < 1 || pecFlag > state::kReadCommands) return "";
+  return state::mnemonic(static_cast<state::ReadCommand>(pecFlag - 1));
 }
 
 std::string whyEnded(int status) {

@@ -11,6 +11,7 @@
 #include "datalog/DatalogScript.h"
 #include "datalog/SampleTexts.h"
 #include "display/CellStatusCodes.h"
+#include "state/ChipFacts.h"
 #include "state/HexText.h"
 
 namespace kestrav::datalog {

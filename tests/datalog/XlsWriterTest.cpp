@@ -34,8 +34,8 @@ class XlsWriter : public ::testing::Test {
   ReadBack saveAndRead(const Workbook& book, const std::string& name = "book.xls",
                        const std::string& mode = "all") {
     const std::string path = folder_.file(name);
-    std::string reason;
-    EXPECT_TRUE(book.save(path, &reason)) << reason;
+    const Done saved = book.save(path);
+    EXPECT_TRUE(saved.ok()) << saved.error().text;
     EXPECT_EQ(std::filesystem::file_size(path) % 512, 0u);
     auto r = test::readBack(*python_, path, mode);
     EXPECT_TRUE(r.has_value());
@@ -313,19 +313,19 @@ class XlsSave : public ::testing::Test {
 };
 
 TEST_F(XlsSave, FailuresLeaveNoFileBehindAndSayWhy) {
-  std::string reason;
-  EXPECT_FALSE(book_.save(folder_.file("missing/book.xls"), &reason));
-  EXPECT_EQ(reason, "No such file or directory");
+  Done saved = book_.save(folder_.file("missing/book.xls"));
+  EXPECT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().text, "No such file or directory");
 
-  reason.clear();
-  EXPECT_FALSE(book_.save("", &reason));
-  EXPECT_FALSE(reason.empty());
+  saved = book_.save("");
+  EXPECT_FALSE(saved.ok());
+  EXPECT_FALSE(saved.error().text.empty());
 
   // A folder in the target's place is left as it is.
   std::filesystem::create_directory(folder_.file("taken.xls"));
-  reason.clear();
-  EXPECT_FALSE(book_.save(folder_.file("taken.xls"), &reason));
-  EXPECT_FALSE(reason.empty());
+  saved = book_.save(folder_.file("taken.xls"));
+  EXPECT_FALSE(saved.ok());
+  EXPECT_FALSE(saved.error().text.empty());
   EXPECT_TRUE(std::filesystem::is_directory(folder_.file("taken.xls")));
 
   EXPECT_EQ(folder_.entries(), std::vector<std::string>{"taken.xls"});
@@ -334,7 +334,7 @@ TEST_F(XlsSave, FailuresLeaveNoFileBehindAndSayWhy) {
 TEST_F(XlsSave, ReplacesAnExistingFileOnlyWhenTheWholeFileIsWritten) {
   const std::string path = folder_.file("book.xls");
   { std::ofstream(path) << "the previous workbook"; }
-  ASSERT_TRUE(book_.save(path));
+  ASSERT_TRUE(book_.save(path).ok());
   const std::string saved = readFile(path);
   EXPECT_EQ(saved.substr(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
 
@@ -348,13 +348,12 @@ TEST_F(XlsSave, ReplacesAnExistingFileOnlyWhenTheWholeFileIsWritten) {
   rlimit small = old;
   small.rlim_cur = 8192;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string reason;
-  const bool ok = big.save(path, &reason);
+  const Done bigSaved = big.save(path);
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previousHandler);
 
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(reason, "File too large");
+  EXPECT_FALSE(bigSaved.ok());
+  EXPECT_EQ(bigSaved.error().text, "File too large");
   EXPECT_EQ(readFile(path), saved);
   EXPECT_EQ(folder_.entries(), std::vector<std::string>{"book.xls"});
 }
@@ -363,7 +362,7 @@ TEST_F(XlsSave, ReplacesAnExistingFileOnlyWhenTheWholeFileIsWritten) {
 // file is first written under a short name of its own beside it.
 TEST_F(XlsSave, ANameOfTheLongestLengthIsSaved) {
   const std::string name = std::string(251, 'n') + ".xls";
-  ASSERT_TRUE(book_.save(folder_.file(name), nullptr));
+  ASSERT_TRUE(book_.save(folder_.file(name)).ok());
   EXPECT_EQ(folder_.entries(), std::vector<std::string>{name});
   const std::string bytes = readFile(folder_.file(name));
   const auto expected = book_.fileBytes();
@@ -382,7 +381,7 @@ TEST_F(XlsSave, TheFileIsSyncedBeforeItsRenameAndAFailedSyncKeepsTheOldFile) {
   const std::string folderName = folder_.path().substr(folder_.path().rfind('/') + 1);
   {
     test::DiskStandIn disk;
-    ASSERT_TRUE(book_.save(path));
+    ASSERT_TRUE(book_.save(path).ok());
     std::vector<test::DiskStandIn::Call> calls = disk.calls();
     ASSERT_GE(calls.size(), 3u);
     // Every write and the file's sync went to the temporary name; the sync
@@ -398,9 +397,9 @@ TEST_F(XlsSave, TheFileIsSyncedBeforeItsRenameAndAFailedSyncKeepsTheOldFile) {
   disk.failSyncs(".tmp", EIO);
   Workbook other;
   other.setText(0, 0, "other content");
-  std::string reason;
-  EXPECT_FALSE(other.save(path, &reason));
-  EXPECT_EQ(reason, "Input/output error");
+  const Done otherSaved = other.save(path);
+  EXPECT_FALSE(otherSaved.ok());
+  EXPECT_EQ(otherSaved.error().text, "Input/output error");
   EXPECT_TRUE(readFile(path) == saved) << "the old workbook was changed";
   EXPECT_EQ(folder_.entries(), std::vector<std::string>{"book.xls"});
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "state/ChipFacts.h"
 #include "state/HexText.h"
 
 namespace kestrav::state {

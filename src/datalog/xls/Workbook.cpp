@@ -1,12 +1,6 @@
 #include "datalog/xls/Workbook.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -16,6 +10,7 @@
 #include "datalog/xls/CompoundFile.h"
 #include "datalog/xls/SheetSurvey.h"
 #include "datalog/xls/Utf8.h"
+#include "files/AtomicReplace.h"
 #include "files/FileCalls.h"
 
 namespace kestrav::datalog::xls {
@@ -255,65 +250,28 @@ std::vector<std::uint8_t> Workbook::fileBytes() const { return compoundFile("Wor
 namespace {
 
 constexpr const char* kStreamName = "Workbook";
-
-std::string describe(int err) { return std::strerror(err); }
+constexpr const char* kTemporaryTag = "xls";
 
 bool writeAll(int fd, const Bytes& data) { return files::writeAll(fd, data.data(), data.size()); }
 
-std::atomic<unsigned> tempCounter{0};
-
 }  // namespace
 
-std::string temporaryName(unsigned pid, unsigned n) {
-  char name[32];
-  std::snprintf(name, sizeof name, ".xls-%08x-%08x.tmp", pid, n);
-  return name;
-}
+std::string temporaryName(unsigned pid, unsigned n) { return files::temporaryName(kTemporaryTag, pid, n); }
 
-bool Workbook::save(const std::string& path, std::string* reason) const {
-  auto fail = [&](const std::string& why) {
-    if (reason) *reason = why;
-    return false;
-  };
-  if (path.empty()) return fail("No file name was given.");
-
-  // A file the user made read-only is refused rather than replaced.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return fail(describe(errno));
-
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string temp = folder + temporaryName(static_cast<unsigned>(::getpid()), tempCounter.fetch_add(1));
-
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(describe(errno));
-  // The stream goes to the file as it is made, after room for the header;
-  // the header, which needs the stream's size, comes last.
-  std::size_t streamSize = 0;
-  bool ok = writeAll(fd, Bytes(compoundHeader(0).size(), 0));
-  writeBiff8(*this, [&](const Bytes& chunk) {
-    if (ok) ok = writeAll(fd, chunk);
-    streamSize += chunk.size();
+Done Workbook::save(const std::string& path) const {
+  return files::replaceFile(path, kTemporaryTag, [this](int fd) {
+    // The stream goes to the file as it is made, after room for the header;
+    // the header, which needs the stream's size, comes last.
+    std::size_t streamSize = 0;
+    bool ok = writeAll(fd, Bytes(compoundHeader(0).size(), 0));
+    writeBiff8(*this, [&](const Bytes& chunk) {
+      if (ok) ok = writeAll(fd, chunk);
+      streamSize += chunk.size();
+    });
+    ok = ok && writeAll(fd, compoundPadding(streamSize)) && writeAll(fd, compoundTrailer(kStreamName, streamSize));
+    const Bytes head = compoundHeader(streamSize);
+    return ok && files::writeAllAt(fd, head.data(), head.size(), 0);
   });
-  ok = ok && writeAll(fd, compoundPadding(streamSize)) && writeAll(fd, compoundTrailer(kStreamName, streamSize));
-  const Bytes head = compoundHeader(streamSize);
-  // The bytes reach the disk before the new name does, so a power cut
-  // leaves the old file or the whole new one.
-  ok = ok && files::writeAllAt(fd, head.data(), head.size(), 0) && files::syncFile(fd);
-  int err = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return fail(describe(err));
-  }
-  files::syncFolderOf(path);
-  return true;
 }
 
 }  // namespace kestrav::datalog::xls

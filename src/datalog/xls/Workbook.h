@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "state/Result.h"
+
 namespace kestrav::datalog::xls {
 
 struct SheetSurvey;
@@ -128,9 +130,9 @@ class Workbook {
   std::vector<std::uint8_t> fileBytes() const;
 
   // Writes the file next to `path` under a temporary name, then renames it
-  // over `path`: a failed save never leaves a partial file and never touches
-  // an existing one. On failure `reason` (when given) says why.
-  bool save(const std::string& path, std::string* reason = nullptr) const;
+  // over `path` (files::replaceFile): a failed save never leaves a partial
+  // file and never touches an existing one; its error says why.
+  Done save(const std::string& path) const;
 
  private:
   Cell* cell(int row, int column);
