@@ -11,11 +11,12 @@ CODE = 2383
 EXACT = CODE * 6.144 / 4095
 
 
-def test_reading_volts_are_exact_in_double_precision():
+def test_reading_volts_are_exact_in_double_precision() -> None:
     assert _core.reading_volts(CODE) == EXACT
     assert f"{EXACT:.9f}" == "3.575372894"
 
     with kestrav.open("sim:1?seed=7") as stack:
+        assert stack.sim is not None
         stack.sim.set_cell(1, 1, EXACT)
         # The converter's noise is about half a step: a few conversions
         # give the code itself.
@@ -28,6 +29,6 @@ def test_reading_volts_are_exact_in_double_precision():
         assert cells.volts[0] == EXACT
 
 
-def test_broadcast_choices_are_the_cores():
+def test_broadcast_choices_are_the_cores() -> None:
     assert kestrav.BROADCASTABLE == ("PLADC", "PLINT", "STCVAD", "STOWAD", "STTMPAD", "WRCFG")
     assert kestrav.BROADCASTABLE is _core.BROADCASTABLE
