@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   history::TransactionTap tap(clock);
   tap.add(traffic);
   if (trace) tap.add(*trace);
-  context::Monitor monitor(app::makePort(line.options), core.desktop(), clock);
+  context::Monitor monitor(app::makePort(line.options).port, core.desktop(), clock);
   monitor.link.setObserver(&tap);
   monitor.readingObserver = &history;
   std::unique_ptr<telemetry::RunWatch> watch;

@@ -112,19 +112,6 @@ struct BoardSnapshot {
   std::array<std::string, 12> statuses;
 };
 
-// Where the bridge is: "sim:N[?realtime=1&seed=S]", "tty:PATH[?baud=N]",
-// "ftdi:".
-struct BridgeUri {
-  enum class Kind { Simulator, Tty, Ftdi } kind = Kind::Simulator;
-  int boards = 10;
-  bool realTime = false;
-  std::uint32_t seed = 1;
-  std::string path;
-  int baud = 115200;
-};
-// The reason in `error` when the text is not such a place.
-std::optional<BridgeUri> parseBridgeUri(const std::string& text, std::string& error);
-
 struct SessionOptions {
   bool pecMatchOnly = true;
   std::string tracePath;  // the same trace lines as --trace; none when empty

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   Console console(std::cerr, live, terminal.ws_col);
   HeadlessDesktop desktop(console, "kestrav-log", std::filesystem::path(line.options.out).parent_path().string());
   context::SystemClock clock;
-  Session session(app::makePort(line.options.port), desktop, clock);
+  Session session(app::makePort(line.options.port).port, desktop, clock);
   context::Monitor& monitor = session.monitor();
   std::unique_ptr<history::Tracing> tracing;
   if (!line.options.tracePath.empty()) {

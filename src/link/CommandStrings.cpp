@@ -25,7 +25,11 @@ int registerCount(ReadCommand c) {
 int readTargetBoard(const BoardStack& s) { return s.OnOff == 1 ? s.BRDread : s.BRDnumber; }
 
 std::string readCommandString(const BoardStack& s, ReadCommand c) {
-  std::string out = "MSxT" + s.board[readTargetBoard(s)].BRDaddress + "T" + hexByte(commandCode(c));
+  return readCommandString(s.board[readTargetBoard(s)].BRDaddress, c);
+}
+
+std::string readCommandString(const std::string& address, ReadCommand c) {
+  std::string out = "MSxT" + address + "T" + hexByte(commandCode(c));
   out.append(registerCount(c) + 1, 'R');  // register bytes plus the chip's PEC
   out += 'X';
   return out;

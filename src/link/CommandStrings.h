@@ -29,6 +29,8 @@ int readTargetBoard(const BoardStack& s);
 
 // The read of `c` from the board readTargetBoard(s); always addressed.
 std::string readCommandString(const BoardStack& s, ReadCommand c);
+// The same read at a bus address given as two hex digits ("83").
+std::string readCommandString(const std::string& address, ReadCommand c);
 
 // The configuration write of the selected board's CFGRset, broadcast or
 // addressed by that board's WRCFG broadcast flag.

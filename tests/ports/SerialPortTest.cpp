@@ -67,7 +67,7 @@ TEST(SerialPortOverPty, IdentificationAndReadsComeBackWhole) {
 TEST(SerialPortOverPty, TtyIsRaw8N1AtTheChosenRate) {
   FakeBridge bridge;
   SerialPort port(bridge.path(), 9600);
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   const termios tio = bridge.hostSettings();
   EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B9600));
   EXPECT_EQ(tio.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
@@ -130,13 +130,13 @@ TEST(SerialPortOverPty, TheTailOfAShortReplyNeverOpensTheNextOne) {
     bridge.send(kConfigReply);
   });
   char buffer[18] = {};
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(50, 50);
   port.write(kReadConfig);
   EXPECT_EQ(port.read(buffer, 18), 0u);
   port.close();
 
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(3000, 50);
   port.write(kReadConfig);
   EXPECT_EQ(port.read(buffer, 18), 18u);
@@ -148,7 +148,7 @@ TEST(SerialPortOverPty, TheTailOfAShortReplyNeverOpensTheNextOne) {
 TEST(SerialPortOverPty, ReadGathersPiecesAndStopsAtItsDeadline) {
   FakeBridge bridge;
   SerialPort port(bridge.path());
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(1000, 50);
   char buffer[18] = {};
 
@@ -227,7 +227,7 @@ TEST(SerialPortWithoutDevice, EveryCallIsHarmless) {
     char buffer[42];
     std::size_t got = 99;
     EXPECT_LT(timed([&] {
-                port.open();
+                EXPECT_FALSE(port.open().ok());
                 port.setTimeouts(1000, 1000);
                 port.write(kReadConfig);
                 got = port.read(buffer, sizeof buffer);
