@@ -164,12 +164,22 @@ TEST_F(FtdiEmulation, AVanishedDeviceEndsEveryTransactionQuicklyWithNothing) {
   EmulatedFtdi chip;
   BridgeLink link(std::make_unique<FtdiPort>());
   EXPECT_EQ(link.identify().substr(0, 9), "KESTRAV-2");
+  EXPECT_TRUE(link.lastOpen().ok());
   chip.unplug();
   const auto start = Clock::now();
   EXPECT_EQ(link.read(ReadCommand::RDCFG, kReadConfig), 0u);
   EXPECT_EQ(link.identify(), std::string(link::kIdentifyBufferSize, ' '));
   EXPECT_EQ(link.read(ReadCommand::RDCFG, kReadConfig), 0u);
   EXPECT_LT(Clock::now() - start, 1s);
+  // Every open since says why nothing comes (libusb's words while its list
+  // still holds the device), and a port started now finds none.
+  ASSERT_FALSE(link.lastOpen().ok());
+  EXPECT_EQ(link.lastOpen().error().kind, Fault::BridgeUnavailable);
+  EXPECT_NE(link.lastOpen().error().text, "");
+  FtdiPort fresh;
+  const Done opened = fresh.open();
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().text, "no FTDI device (USB vendor 0x0403) found");
 }
 
 // What each wait of a transaction protects against, and that a

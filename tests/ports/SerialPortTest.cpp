@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "link/BridgeLink.h"
 #include "link/ports/SerialPort.h"
@@ -237,6 +238,27 @@ TEST(SerialPortWithoutDevice, EveryCallIsHarmless) {
     EXPECT_EQ(got, 0u);
   }
   EXPECT_EQ(fs::file_size(plainFile), 0u);  // commands never land in a file
+}
+
+TEST(SerialPortWithoutDevice, OpenSaysWhyAndTheLinkKeepsIt) {
+  TempDir dir;
+  const fs::path plainFile = dir.path / "not-a-tty";
+  std::ofstream(plainFile).close();
+  FakeBridge bridge;
+  for (const auto& [path, baud, why] :
+       {std::tuple<std::string, int, std::string>{(dir.path / "missing").string(), 115200, "No such file or directory"},
+        {plainFile.string(), 115200, "not a tty (Inappropriate ioctl for device)"},
+        {bridge.path(), 12345, "12345 Bd is not a rate a tty can run at"}}) {
+    SCOPED_TRACE(path);
+    BridgeLink link(std::make_unique<SerialPort>(path, baud));
+    EXPECT_EQ(link.identify(), kBlankIdentification);
+    ASSERT_FALSE(link.lastOpen().ok());
+    EXPECT_EQ(link.lastOpen().error().kind, Fault::BridgeUnavailable);
+    EXPECT_EQ(link.lastOpen().error().text, why);
+  }
+  BridgeLink working(std::make_unique<SerialPort>(bridge.path()));
+  working.identify();
+  EXPECT_TRUE(working.lastOpen().ok());
 }
 
 }  // namespace

@@ -51,6 +51,17 @@ TEST(SimulatedPort, ShortOfCharactersReturnsWhatArrivedInParts) {
   EXPECT_EQ(readAll(port, 5), "");
 }
 
+TEST(SimulatedPort, OpenFailsOnlyOnceTheBridgeIsUnplugged) {
+  auto simulator = std::make_shared<Simulator>();
+  link::SimulatedPort port(simulator, false);
+  EXPECT_TRUE(port.open().ok());
+  simulator->unplug();
+  const Done opened = port.open();
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().kind, Fault::BridgeUnavailable);
+  EXPECT_EQ(opened.error().text, "the simulated bridge is unplugged");
+}
+
 TEST(SimulatedPort, BacklogIsBounded) {
   link::SimulatedPort port(std::make_shared<Simulator>(), false);
   EXPECT_TRUE(port.open().ok());
