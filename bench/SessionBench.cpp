@@ -11,17 +11,16 @@ namespace {
 using kestrav::headless::Session;
 
 std::unique_ptr<Session> openTen() {
-  kestrav::headless::Failure why;
-  auto s = Session::open("sim:10", {}, why);
-  if (s) s->setBoards(10);
-  return s;
+  auto s = Session::open("sim:10", {});
+  if (!s) return nullptr;
+  (void)(*s)->setBoards(10);
+  return std::move(*s);
 }
 
 void BM_SessionReadCells(benchmark::State& state) {
   auto s = openTen();
-  kestrav::headless::CellsReading r;
   for (auto _ : state) {
-    s->readCells(0, true, r);
+    auto r = s->readCells(0, true);
     benchmark::DoNotOptimize(r);
   }
 }
@@ -29,9 +28,8 @@ BENCHMARK(BM_SessionReadCells);
 
 void BM_SessionReadAllTenBoards(benchmark::State& state) {
   auto s = openTen();
-  std::vector<kestrav::headless::BoardSnapshot> all;
   for (auto _ : state) {
-    s->readAll(all);
+    auto all = s->readAll();
     benchmark::DoNotOptimize(all);
   }
 }

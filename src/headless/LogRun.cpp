@@ -36,7 +36,7 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 // workbook was written.
 std::string saveToWorkbook(Session& s, bool* saved = nullptr) {
   context::Monitor& m = s.monitor();
-  const bool written = !s.exportDatalog();
+  const bool written = s.exportDatalog().ok();
   if (saved != nullptr) *saved = written;
   std::string note = (written ? "the datalog is saved in " : "the datalog could not be saved in ") + quoted(m.datalog.NewFile);
   if (m.journal.isOpen()) note += ", its journal is " + quoted(m.journal.path());
@@ -131,10 +131,10 @@ void TimedCollection::report(Clock::time_point now) {
 
 }  // namespace
 
-Failure writeThresholds(Session& s, const std::string& vuv, const std::string& vov) {
+Done writeThresholds(Session& s, const std::string& vuv, const std::string& vov) {
   // A pair the boxes refuse, or a box that kept the code before, would give
   // the chips a pair nobody asked for: nothing is written then.
-  if (Failure f = s.setAllThresholds(config::leadingNumber(vuv), config::leadingNumber(vov))) return f;
+  if (Done d = s.setAllThresholds(config::leadingNumber(vuv), config::leadingNumber(vov)); !d) return d;
   return s.writeConfig(s.monitor().stack.BRDnumber, true);
 }
 
@@ -151,22 +151,23 @@ namespace {
 std::optional<int> setUpCollection(Session& s, const LogOptions& o,
                                    const std::optional<config::StackConfig>& stackConfig, Console& console) {
   // A lost bridge is told as the refusal it is; anything else by its reason.
-  const auto ended = [&](const Failure& f, const std::string& about = "") {
-    console.line(f.kind == Fault::Lost || f.kind == Fault::Refused
+  const auto ended = [&](const Done& d, const std::string& about = "") {
+    const Error& f = d.error();
+    console.line(f.kind == Fault::BridgeLost || f.kind == Fault::BridgeRefused
                      ? app::refusalLine(kProgram, app::portName(o.port), s.identification())
                      : std::string(kProgram) + ": " + about + f.text);
     return kExitFailed;
   };
-  if (const Failure f = s.start()) return ended(f);
+  if (const Done d = s.start(); !d) return ended(d);
   if (stackConfig) {
-    if (const Failure f = s.writeStackConfig(*stackConfig)) return ended(f);
+    if (const Done d = s.writeStackConfig(*stackConfig); !d) return ended(d);
   } else {
-    if (const Failure f = s.setBoards(o.boards)) return ended(f);
+    if (const Done d = s.setBoards(o.boards); !d) return ended(d);
     if (o.vuv && o.vov)
-      if (const Failure f = writeThresholds(s, *o.vuv, *o.vov))
-        return ended(f, "--vuv " + *o.vuv + " --vov " + *o.vov + " were not written: ");
+      if (const Done d = writeThresholds(s, *o.vuv, *o.vov); !d)
+        return ended(d, "--vuv " + *o.vuv + " --vov " + *o.vov + " were not written: ");
   }
-  if (const Failure f = s.createDatalog(o.out, intervalAnswer(o))) return ended(f);
+  if (const Done d = s.createDatalog(o.out, intervalAnswer(o)); !d) return ended(d);
   return std::nullopt;
 }
 

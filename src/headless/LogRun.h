@@ -23,7 +23,7 @@ std::string intervalAnswer(const LogOptions& o);
 // typed, then WRITE CONFIG as a broadcast (an addressed write would reach
 // the selected board only). The reason, with nothing written, when the
 // boxes did not take both values.
-Failure writeThresholds(Session& s, const std::string& vuv, const std::string& vov);
+Done writeThresholds(Session& s, const std::string& vuv, const std::string& vov);
 
 // Runs on a session not yet started: first proves the files can be
 // written, then asks the bridge. Returns the exit status; a stop signal

@@ -32,13 +32,6 @@ constexpr double kVoltsPerThresholdCode = 0.024;
 constexpr int kWriteConfigCommand = 5;
 constexpr int kLowestAddress = 0x80, kHighestAddress = 0x8F;
 
-Failure failure(Fault kind, std::string text) {
-  Failure f;
-  f.kind = kind;
-  f.text = std::move(text);
-  return f;
-}
-
 const char* commandName(ReadCommand c) {
   switch (c) {
     case ReadCommand::RDCFG: return "RDCFG";
@@ -62,29 +55,23 @@ PecCheck pecOf(const context::Monitor& m, int board, ReadCommand c) {
 
 }  // namespace
 
-std::unique_ptr<Session> Session::open(const std::string& uriText, const SessionOptions& options, Failure& why) {
+Result<std::unique_ptr<Session>> Session::open(const std::string& uriText, const SessionOptions& options) {
   const Result<app::BridgeUri> uri = app::parseBridgeUri(uriText);
-  if (!uri) {
-    why = failure(Fault::OutOfRange, uri.error().text);
-    return nullptr;
-  }
+  if (!uri) return uri.error();
   app::BuiltPort built = app::makePort(*uri);
-  return open(std::move(built.port), std::move(built.simulator), options, why);
+  return open(std::move(built.port), std::move(built.simulator), options);
 }
 
-std::unique_ptr<Session> Session::open(std::unique_ptr<link::BridgePort> port,
-                                       std::shared_ptr<sim::Simulator> simulator, const SessionOptions& options,
-                                       Failure& why) {
+Result<std::unique_ptr<Session>> Session::open(std::unique_ptr<link::BridgePort> port,
+                                               std::shared_ptr<sim::Simulator> simulator,
+                                               const SessionOptions& options) {
   std::unique_ptr<Session> s(new Session(std::move(port), std::move(simulator), options));
   if (!options.tracePath.empty()) {
-    std::string error;
-    s->tracing_ = history::Tracing::start(s->m_, options.tracePath, error);
-    if (!s->tracing_) {
-      why = failure(Fault::Io, error);
-      return nullptr;
-    }
+    std::string problem;
+    s->tracing_ = history::Tracing::start(s->m_, options.tracePath, problem);
+    if (!s->tracing_) return error(Fault::Io, problem);
   }
-  if ((why = s->start())) return nullptr;
+  if (Done d = s->start(); !d) return d.error();
   s->setPecMatchOnly(options.pecMatchOnly);
   return s;
 }
@@ -103,31 +90,31 @@ Session::Session(std::unique_ptr<link::BridgePort> port, HeadlessDesktop& deskto
 
 Session::~Session() = default;
 
-Failure Session::start() {
+Done Session::start() {
   app::wireMainWindow(m_);
   app::loadMainWindow(m_);
-  if (m_.ended()) return failure(Fault::Refused, m_.identification);
+  if (m_.ended()) return error(Fault::BridgeRefused, m_.identification);
   return {};
 }
 
-Failure Session::usable() const {
+Done Session::usable() const {
   if (m_.ended())
-    return failure(Fault::Lost, "the bridge is lost: it answered \"" + m_.identification + "\" instead of \"" +
+    return error(Fault::BridgeLost, "the bridge is lost: it answered \"" + m_.identification + "\" instead of \"" +
                                     commands::kExpectedChip + "\"");
   return {};
 }
 
-Failure Session::selectBoard(int board) {
-  if (Failure f = usable()) return f;
+Done Session::selectBoard(int board) {
+  if (Done d = usable(); !d) return d.error();
   if (board < 0 || board > m_.stack.CARDSTACK)
-    return failure(Fault::OutOfRange, "board " + std::to_string(board + 1) + " is not in the stack of " +
+    return error(Fault::OutOfRange, "board " + std::to_string(board + 1) + " is not in the stack of " +
                                           std::to_string(boards()) + (boards() == 1 ? " board" : " boards"));
   if (m_.stack.BRDnumber != board && !app::selectBoard(m_, board))
-    return failure(Fault::Unavailable, "the button of board " + std::to_string(board + 1) + " cannot be clicked");
+    return error(Fault::ControlUnavailable, "the button of board " + std::to_string(board + 1) + " cannot be clicked");
   return {};
 }
 
-Failure Session::afterStep() const {
+Done Session::afterStep() const {
   // What the routines told in boxes is not kept: the returned reason says it.
   messages_.str("");
   return usable();
@@ -137,9 +124,9 @@ void Session::settle() const {
   if (options_.settleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options_.settleMs));
 }
 
-Failure Session::setBoards(int n) {
-  if (Failure f = usable()) return f;
-  if (n < 1 || n > state::kBoards) return failure(Fault::OutOfRange, "the stack holds 1 to 10 boards");
+Done Session::setBoards(int n) {
+  if (Done d = usable(); !d) return d.error();
+  if (n < 1 || n > state::kBoards) return error(Fault::OutOfRange, "the stack holds 1 to 10 boards");
   app::chooseBoards(m_, n);
   return afterStep();
 }
@@ -149,10 +136,10 @@ int Session::address(int board) const {
   return hexValue(m_.stack.board[board].BRDaddress);
 }
 
-Failure Session::setAddress(int board, int address) {
+Done Session::setAddress(int board, int address) {
   if (address < kLowestAddress || address > kHighestAddress)
-    return failure(Fault::OutOfRange, "a board's address is 0x80 to 0x8F");
-  if (Failure f = selectBoard(board)) return f;
+    return error(Fault::OutOfRange, "a board's address is 0x80 to 0x8F");
+  if (Done d = selectBoard(board); !d) return d.error();
   app::chooseAddress(m_, address - kLowestAddress);
   return afterStep();
 }
@@ -164,18 +151,19 @@ bool Session::broadcast(int command) const {
   return m_.ui.Check5[command].value() != 0;
 }
 
-Failure Session::setBroadcast(int command, bool on) {
-  if (Failure f = usable()) return f;
+Done Session::setBroadcast(int command, bool on) {
+  if (Done d = usable(); !d) return d.error();
   if (command < 0 || command >= state::kBroadcastables)
-    return failure(Fault::OutOfRange, "the broadcast choices are 0 to 5");
+    return error(Fault::OutOfRange, "the broadcast choices are 0 to 5");
   app::setBroadcast(m_, command, on);
   return {};
 }
 
-Failure Session::prepared(int board, PreparedConfig& out) {
+Result<PreparedConfig> Session::prepared(int board) {
   if (board < 0 || board > m_.stack.CARDSTACK)
-    return failure(Fault::OutOfRange, "board " + std::to_string(board + 1) + " is not in the stack");
+    return error(Fault::OutOfRange, "board " + std::to_string(board + 1) + " is not in the stack");
   const state::BoardRecord& r = m_.stack.board[board];
+  PreparedConfig out;
   for (int k = 0; k < 6; ++k) out.registers[k] = hexValue(r.CFGRset[k]);
   const int cfgr0 = out.registers[0];
   out.cdc = r.CDCmode;
@@ -189,18 +177,18 @@ Failure Session::prepared(int board, PreparedConfig& out) {
   out.mask = static_cast<std::uint16_t>(mci);
   out.vuv = r.VUVcode * kVoltsPerThresholdCode;
   out.vov = r.VOVcode * kVoltsPerThresholdCode;
-  return {};
+  return out;
 }
 
-Failure Session::setCdc(int board, int mode) {
-  if (mode < 0 || mode > 7) return failure(Fault::OutOfRange, "the comparator duty cycle is 0 to 7");
-  if (Failure f = selectBoard(board)) return f;
+Done Session::setCdc(int board, int mode) {
+  if (mode < 0 || mode > 7) return error(Fault::OutOfRange, "the comparator duty cycle is 0 to 7");
+  if (Done d = selectBoard(board); !d) return d.error();
   app::chooseCdc(m_, mode);
   return afterStep();
 }
 
-Failure Session::setConfigFlag(int board, ConfigFlag flag, bool on) {
-  if (Failure f = selectBoard(board)) return f;
+Done Session::setConfigFlag(int board, ConfigFlag flag, bool on) {
+  if (Done d = selectBoard(board); !d) return d.error();
   switch (flag) {
     case ConfigFlag::Cell10: app::setCell10(m_, on); break;
     case ConfigFlag::Lvlpl: app::setLvlpl(m_, on); break;
@@ -210,66 +198,66 @@ Failure Session::setConfigFlag(int board, ConfigFlag flag, bool on) {
   return afterStep();
 }
 
-Failure Session::setDischarge(int board, std::uint16_t cells) {
-  if (cells >> 12) return failure(Fault::OutOfRange, "cells are numbered 1 to 12");
-  if (Failure f = selectBoard(board)) return f;
+Done Session::setDischarge(int board, std::uint16_t cells) {
+  if (cells >> 12) return error(Fault::OutOfRange, "cells are numbered 1 to 12");
+  if (Done d = selectBoard(board); !d) return d.error();
   for (int c = 1; c <= 12; ++c) app::setDischarge(m_, c, (cells >> (c - 1)) & 1u);
   return afterStep();
 }
 
-Failure Session::setMask(int board, std::uint16_t cells) {
-  if (cells >> 12) return failure(Fault::OutOfRange, "cells are numbered 1 to 12");
-  if (Failure f = selectBoard(board)) return f;
+Done Session::setMask(int board, std::uint16_t cells) {
+  if (cells >> 12) return error(Fault::OutOfRange, "cells are numbered 1 to 12");
+  if (Done d = selectBoard(board); !d) return d.error();
   for (int c = 1; c <= 12; ++c) app::setMask(m_, c, (cells >> (c - 1)) & 1u);
   return afterStep();
 }
 
-Failure Session::setThresholds(int board, std::optional<double> vuv, std::optional<double> vov) {
-  if (Failure f = selectBoard(board)) return f;
+Done Session::setThresholds(int board, std::optional<double> vuv, std::optional<double> vov) {
+  if (Done d = selectBoard(board); !d) return d.error();
   const state::BoardRecord& r = m_.stack.board[board];
   const float u = vuv ? static_cast<float>(*vuv) : r.VUVcode * kVoltsPerThresholdCode;
   const float o = vov ? static_cast<float>(*vov) : r.VOVcode * kVoltsPerThresholdCode;
-  if (const char* fault = config::thresholdPairFault(u, o)) return failure(Fault::OutOfRange, fault);
+  if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
   app::chooseThresholdScope(m_, false);
   app::enterThresholds(m_, u, o);
-  if (Failure f = afterStep()) return f;
+  if (Done d = afterStep(); !d) return d.error();
   return thresholdsKept(board, board, u, o);
 }
 
-Failure Session::setAllThresholds(double vuv, double vov) {
-  if (Failure f = usable()) return f;
+Done Session::setAllThresholds(double vuv, double vov) {
+  if (Done d = usable(); !d) return d.error();
   const float u = static_cast<float>(vuv), o = static_cast<float>(vov);
-  if (const char* fault = config::thresholdPairFault(u, o)) return failure(Fault::OutOfRange, fault);
+  if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
   app::chooseThresholdScope(m_, true);
   app::enterThresholds(m_, u, o);
-  if (Failure f = afterStep()) return f;
+  if (Done d = afterStep(); !d) return d.error();
   return thresholdsKept(0, m_.stack.CARDSTACK, u, o);
 }
 
-Failure Session::thresholdsKept(int firstBoard, int lastBoard, float vuv, float vov) const {
+Done Session::thresholdsKept(int firstBoard, int lastBoard, float vuv, float vov) const {
   const int uv = config::thresholdCode(vuv), ov = config::thresholdCode(vov);
   for (int b = firstBoard; b <= lastBoard && b < state::kBoards; ++b)
     if (m_.stack.board[b].VUVcode != uv || m_.stack.board[b].VOVcode != ov)
-      return failure(Fault::NotTaken, "the threshold boxes of board " + std::to_string(b + 1) + " did not keep VUV " +
+      return error(Fault::NotTaken, "the threshold boxes of board " + std::to_string(b + 1) + " did not keep VUV " +
                                           app::thresholdText(vuv) + " V and VOV " + app::thresholdText(vov) + " V");
   return {};
 }
 
-Failure Session::writeConfig(int board, bool broadcast) {
-  if (Failure f = selectBoard(board)) return f;
+Done Session::writeConfig(int board, bool broadcast) {
+  if (Done d = selectBoard(board); !d) return d.error();
   app::setBroadcast(m_, kWriteConfigCommand, broadcast);
-  if (!app::writeConfig(m_)) return failure(Fault::Unavailable, "WRITE CONFIG cannot be clicked now");
+  if (!app::writeConfig(m_)) return error(Fault::ControlUnavailable, "WRITE CONFIG cannot be clicked now");
   return afterStep();
 }
 
-Failure Session::readWithRetries(int board, ReadCommand c, void (*read)(context::Monitor&)) {
+Done Session::readWithRetries(int board, ReadCommand c, void (*read)(context::Monitor&)) {
   state::BoardStack& s = m_.stack;
   // As a step of the cycle reads: retried as "PEC Match Only" says.
   s.SINGLESHOTflag = 0;
   s.AUTORESTARTflag = pecMatchOnly() ? 1 : 0;
   s.MEASURESKIPflag = 0;
   read(m_);
-  if (Failure f = afterStep()) return f;
+  if (Done d = afterStep(); !d) return d.error();
   if (s.MEASURESKIPflag == 1) return gaveUp(board, c);
   // Taken as it came: a reply of silence may mean the bridge has gone,
   // which the window would find at its next heartbeat.
@@ -277,8 +265,8 @@ Failure Session::readWithRetries(int board, ReadCommand c, void (*read)(context:
   return {};
 }
 
-Failure Session::gaveUp(int board, ReadCommand c) const {
-  Failure f = failure(Fault::PecGaveUp, commands::giveUpMessage(c));
+Error Session::gaveUp(int board, ReadCommand c) const {
+  Error f = error(Fault::PecGaveUp, commands::giveUpMessage(c));
   f.board = board;
   f.command = commandName(c);
   f.received = m_.stack.board[board].PECrx[state::index(c)];
@@ -287,11 +275,12 @@ Failure Session::gaveUp(int board, ReadCommand c) const {
   return f;
 }
 
-Failure Session::readConfig(int board, ConfigReading& out) {
-  if (Failure f = selectBoard(board)) return f;
-  if (Failure f = readWithRetries(board, ReadCommand::RDCFG, &commands::RDCFG_ADDRESSABLE_PEC)) return f;
+Result<ConfigReading> Session::readConfig(int board) {
+  if (Done d = selectBoard(board); !d) return d.error();
+  if (Done d = readWithRetries(board, ReadCommand::RDCFG, &commands::RDCFG_ADDRESSABLE_PEC); !d) return d.error();
   commands::Compare_CFGR(m_);  // as the READ CONFIG button shows it
   const state::BoardRecord& r = m_.stack.board[board];
+  ConfigReading out;
   out.board = board;
   out.matchesPrepared = true;
   for (int k = 0; k < 6; ++k) {
@@ -301,21 +290,21 @@ Failure Session::readConfig(int board, ConfigReading& out) {
   out.vuv = out.registers[4] * kVoltsPerThresholdCode;
   out.vov = out.registers[5] * kVoltsPerThresholdCode;
   out.pec = pecOf(m_, board, ReadCommand::RDCFG);
-  return {};
+  return out;
 }
 
-Failure Session::readCells(int board, bool start, CellsReading& out) {
-  if (Failure f = selectBoard(board)) return f;
+Result<CellsReading> Session::readCells(int board, bool start) {
+  if (Done d = selectBoard(board); !d) return d.error();
   if (start) {
     commands::STCVAD_BROADCAST(m_);
     settle();
   }
-  if (Failure f = readWithRetries(board, ReadCommand::RDCV, &commands::RDCV_ADDRESSABLE_PEC)) return f;
-  cellsOf(board, out);
-  return {};
+  if (Done d = readWithRetries(board, ReadCommand::RDCV, &commands::RDCV_ADDRESSABLE_PEC); !d) return d.error();
+  return cellsOf(board);
 }
 
-void Session::cellsOf(int board, CellsReading& out) const {
+CellsReading Session::cellsOf(int board) const {
+  CellsReading out;
   out.board = board;
   for (int c = 1; c <= 12; ++c) {
     const int n = state::cellReading(board, c);
@@ -323,20 +312,21 @@ void Session::cellsOf(int board, CellsReading& out) const {
     out.codes[c - 1] = commands::readingCode(m_.stack.READINGhex[n]);
   }
   out.pec = pecOf(m_, board, ReadCommand::RDCV);
+  return out;
 }
 
-Failure Session::readTemps(int board, bool start, TempsReading& out) {
-  if (Failure f = selectBoard(board)) return f;
+Result<TempsReading> Session::readTemps(int board, bool start) {
+  if (Done d = selectBoard(board); !d) return d.error();
   if (start) {
     commands::STTMPAD_BROADCAST(m_);
     settle();
   }
-  if (Failure f = readWithRetries(board, ReadCommand::RDTMP, &commands::RDTMP_ADDRESSABLE_PEC)) return f;
-  tempsOf(board, out);
-  return {};
+  if (Done d = readWithRetries(board, ReadCommand::RDTMP, &commands::RDTMP_ADDRESSABLE_PEC); !d) return d.error();
+  return tempsOf(board);
 }
 
-void Session::tempsOf(int board, TempsReading& out) const {
+TempsReading Session::tempsOf(int board) const {
+  TempsReading out;
   out.board = board;
   double* volts[] = {&out.etmp1, &out.etmp2, &out.itmp};
   for (int t = 0; t < 3; ++t) {
@@ -345,19 +335,20 @@ void Session::tempsOf(int board, TempsReading& out) const {
     out.codes[t] = commands::readingCode(m_.stack.READINGhex[n]);
   }
   out.pec = pecOf(m_, board, ReadCommand::RDTMP);
+  return out;
 }
 
-Failure Session::readFlags(int board, FlagsReading& out) {
-  if (Failure f = selectBoard(board)) return f;
-  if (Failure f = readWithRetries(board, ReadCommand::RDFLG, &commands::RDFLG_ADDRESSABLE_PEC)) return f;
+Result<FlagsReading> Session::readFlags(int board) {
+  if (Done d = selectBoard(board); !d) return d.error();
+  if (Done d = readWithRetries(board, ReadCommand::RDFLG, &commands::RDFLG_ADDRESSABLE_PEC); !d) return d.error();
   // As the READ FLAG button: the flags go into the cells' statuses.
   display::SET_CELLstatus(m_);
   display::DISPLAY_CELLstatus(m_);
-  flagsOf(board, out);
-  return {};
+  return flagsOf(board);
 }
 
-void Session::flagsOf(int board, FlagsReading& out) const {
+FlagsReading Session::flagsOf(int board) const {
+  FlagsReading out;
   out.board = board;
   out.uv = out.ov = 0;
   for (int k = 0; k < 3; ++k) {
@@ -371,10 +362,11 @@ void Session::flagsOf(int board, FlagsReading& out) const {
     }
   }
   out.pec = pecOf(m_, board, ReadCommand::RDFLG);
+  return out;
 }
 
-Failure Session::start(int board, Start what) {
-  if (Failure f = selectBoard(board)) return f;
+Done Session::start(int board, Start what) {
+  if (Done d = selectBoard(board); !d) return d.error();
   bool pressed = false;
   switch (what) {
     case Start::Cells: pressed = app::startCells(m_); break;
@@ -383,51 +375,54 @@ Failure Session::start(int board, Start what) {
     case Start::PollAdc: pressed = app::pollAdc(m_); break;
     case Start::PollInt: pressed = app::pollInt(m_); break;
   }
-  if (!pressed) return failure(Fault::Unavailable, "the button cannot be clicked now");
+  if (!pressed) return error(Fault::ControlUnavailable, "the button cannot be clicked now");
   return afterStep();
 }
 
-Failure Session::statuses(int board, std::array<std::string, 12>& out) {
+Result<std::array<std::string, 12>> Session::statuses(int board) {
   if (board < 0 || board > m_.stack.CARDSTACK)
-    return failure(Fault::OutOfRange, "board " + std::to_string(board + 1) + " is not in the stack");
+    return error(Fault::OutOfRange, "board " + std::to_string(board + 1) + " is not in the stack");
+  std::array<std::string, 12> out;
   for (int c = 1; c <= 12; ++c)
     out[c - 1] = display::cellStatusCode(m_.stack.CELLstatus[state::statusIndex(board, c)]).shortName;
-  return {};
+  return out;
 }
 
-Failure Session::readAll(std::vector<BoardSnapshot>& out) {
-  out.clear();
-  if (Failure f = usable()) return f;
+Result<std::vector<BoardSnapshot>> Session::readAll() {
+  if (Done d = usable(); !d) return d.error();
   measure::FastPassOptions o;
   o.settle = std::chrono::milliseconds(options_.settleMs);
   const measure::FastPassResult r = measure::fastPass(m_, o);
-  if (Failure f = afterStep()) return f;
+  if (Done d = afterStep(); !d) return d.error();
   if (r.end == measure::FastPassEnd::GaveUp) return gaveUp(r.board, r.command);
+  std::vector<BoardSnapshot> out;
   for (int b = 0; b <= m_.stack.CARDSTACK; ++b) {
     BoardSnapshot snap;
     snap.board = b;
     snap.address = m_.stack.board[b].BRDaddress;
-    cellsOf(b, snap.cells);
-    tempsOf(b, snap.temps);
-    flagsOf(b, snap.flags);
-    if (Failure f = statuses(b, snap.statuses)) return f;
+    snap.cells = cellsOf(b);
+    snap.temps = tempsOf(b);
+    snap.flags = flagsOf(b);
+    Result<std::array<std::string, 12>> st = statuses(b);
+    if (!st) return st.error();
+    snap.statuses = std::move(*st);
     out.push_back(std::move(snap));
   }
-  return {};
+  return out;
 }
 
-Failure Session::writeStackConfig(const config::StackConfig& c) {
-  if (Failure f = usable()) return f;
+Done Session::writeStackConfig(const config::StackConfig& c) {
+  if (Done d = usable(); !d) return d.error();
   const std::string notTaken = writeConfigToStack(m_, c);
-  if (Failure f = afterStep()) return f;
-  if (!notTaken.empty()) return failure(Fault::NotTaken, notTaken);
+  if (Done d = afterStep(); !d) return d.error();
+  if (!notTaken.empty()) return error(Fault::NotTaken, notTaken);
   return {};
 }
 
-Failure Session::createDatalog(const std::string& workbook, const std::string& seconds) {
-  if (Failure f = usable()) return f;
+Done Session::createDatalog(const std::string& workbook, const std::string& seconds) {
+  if (Done d = usable(); !d) return d.error();
   if (!createSetup(m_, desktop_, workbook, seconds))
-    return failure(Fault::NotTaken, "the datalog set-up for " + workbook + " was not accepted");
+    return error(Fault::NotTaken, "the datalog set-up for " + workbook + " was not accepted");
   return afterStep();
 }
 
@@ -439,11 +434,11 @@ measure::FastPassResult Session::fastPass(const measure::FastPassOptions& option
 
 void Session::restartDatalog() { app::restartCollection(m_); }
 
-Failure Session::exportDatalog() {
+Done Session::exportDatalog() {
   const int shownBefore = desktop_.messagesShown();
   app::exportRing(m_);
   // A workbook that cannot be written is told in a message as it fails.
-  if (desktop_.messagesShown() != shownBefore) return failure(Fault::Io, desktop_.lastMessage());
+  if (desktop_.messagesShown() != shownBefore) return error(Fault::Io, desktop_.lastMessage());
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "app/StackConfigSteps.h"
 #include "headless/Session.h"
@@ -16,28 +17,23 @@
 
 namespace py = pybind11;
 using namespace kestrav::headless;
+using kestrav::Done;
+using kestrav::Error;
+using kestrav::Fault;
+using kestrav::Result;
 
 namespace {
 
 // A failure on its way to the Python exception that names it.
 struct SessionFailure : std::exception {
-  explicit SessionFailure(Failure f) : failure(std::move(f)) {}
+  explicit SessionFailure(Error f) : failure(std::move(f)) {}
   const char* what() const noexcept override { return failure.text.c_str(); }
-  Failure failure;
+  Error failure;
 };
 
-Failure failure(Fault kind, std::string text) {
-  Failure f;
-  f.kind = kind;
-  f.text = std::move(text);
-  return f;
-}
+Error failure(Fault kind, std::string text) { return kestrav::error(kind, std::move(text)); }
 
-void check(const Failure& f) {
-  if (f) throw SessionFailure(f);
-}
-
-void raise(const Failure& f) {
+void raise(const Error& f) {
   py::module_ errors = py::module_::import("kestrav._errors");
   py::object exc;
   switch (f.kind) {
@@ -47,18 +43,21 @@ void raise(const Failure& f) {
     case Fault::Io:
       PyErr_SetString(PyExc_OSError, f.text.c_str());
       return;
-    case Fault::Refused:
+    case Fault::BridgeRefused:
       exc = errors.attr("BridgeRefused")(f.text);
       break;
-    case Fault::Lost:
+    case Fault::BridgeLost:
       exc = errors.attr("BridgeLost")(f.text);
       break;
     case Fault::PecGaveUp:
+    case Fault::BoardAbsent:
       exc = errors.attr("PecError")(f.text, f.board + 1, f.command, f.received, f.computed, f.attempts);
       break;
-    case Fault::Unavailable:
+    case Fault::ControlUnavailable:
     case Fault::NotTaken:
-    case Fault::None:
+    case Fault::BridgeUnavailable:
+    case Fault::ConfigMismatch:
+    case Fault::Locked:
       exc = errors.attr("Error")(f.text);
       break;
   }
@@ -84,36 +83,40 @@ class Stack {
     o.pecMatchOnly = pecMatchOnly;
     o.tracePath = trace;
     o.settleMs = settleMs;
-    Failure why;
+    std::optional<Result<std::unique_ptr<Session>>> opened;
     {
       py::gil_scoped_release nogil;
-      s_ = Session::open(uri, o, why);
+      opened.emplace(Session::open(uri, o));
     }
-    check(why);
+    if (!*opened) throw SessionFailure(opened->error());
+    s_ = std::move(**opened);
   }
 
   Session& s() {
-    if (!s_) throw SessionFailure(failure(Fault::Unavailable, "the stack is closed"));
+    if (!s_) throw SessionFailure(failure(Fault::ControlUnavailable, "the stack is closed"));
     return *s_;
   }
   void close() { s_.reset(); }
   bool closed() const { return !s_; }
 
-  // Runs `step` without the interpreter's lock and raises its failure.
+  // Runs `step` without the interpreter's lock, raises its failure and
+  // gives back its value.
   template <class Step>
-  void run(Step&& step) {
+  auto run(Step&& step) {
     Session& session = s();
-    Failure f;
+    using R = decltype(step(session));
+    std::optional<R> r;
     {
       py::gil_scoped_release nogil;
-      f = step(session);
+      r.emplace(step(session));
     }
-    check(f);
+    if (!*r) throw SessionFailure(r->error());
+    if constexpr (!std::is_same_v<R, Done>) return std::move(**r);
   }
 
   kestrav::sim::Simulator& sim() {
     kestrav::sim::Simulator* simulator = s().simulator();
-    if (!simulator) throw SessionFailure(failure(Fault::Unavailable, "this stack is not simulated"));
+    if (!simulator) throw SessionFailure(failure(Fault::ControlUnavailable, "this stack is not simulated"));
     return *simulator;
   }
 
@@ -131,7 +134,10 @@ Start startOf(const std::string& what) {
 }
 
 // A stack configuration refused (ValueError) or not written (OSError).
-Failure configFault(Fault kind, std::string reason) { return reason.empty() ? Failure{} : failure(kind, std::move(reason)); }
+Done configFault(Fault kind, std::string reason) {
+  if (reason.empty()) return {};
+  return failure(kind, std::move(reason));
+}
 
 ConfigFlag flagOf(const std::string& name) {
   if (name == "cell10") return ConfigFlag::Cell10;
@@ -174,8 +180,7 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, int c, bool on) { st.run([&](Session& s) { return s.setBroadcast(c, on); }); })
       .def("prepared",
            [](Stack& st, int b) {
-             PreparedConfig p;
-             st.run([&](Session& s) { return s.prepared(b - 1, p); });
+             const PreparedConfig p = st.run([&](Session& s) { return s.prepared(b - 1); });
              return py::make_tuple(py::cast(p.registers), p.cdc, p.cell10, p.lvlpl, p.gpio1, p.gpio2, p.discharge,
                                    p.mask, p.vuv, p.vov);
            })
@@ -188,14 +193,14 @@ PYBIND11_MODULE(_core, m) {
       .def("set_discharge",
            [](Stack& st, int b, unsigned cells) {
              st.run([&](Session& s) {
-               return cells >> 12 ? failure(Fault::OutOfRange, "cells are numbered 1 to 12")
+               return cells >> 12 ? Done(failure(Fault::OutOfRange, "cells are numbered 1 to 12"))
                                   : s.setDischarge(b - 1, static_cast<std::uint16_t>(cells));
              });
            })
       .def("set_mask",
            [](Stack& st, int b, unsigned cells) {
              st.run([&](Session& s) {
-               return cells >> 12 ? failure(Fault::OutOfRange, "cells are numbered 1 to 12")
+               return cells >> 12 ? Done(failure(Fault::OutOfRange, "cells are numbered 1 to 12"))
                                   : s.setMask(b - 1, static_cast<std::uint16_t>(cells));
              });
            })
@@ -209,27 +214,19 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, int b, bool broadcast) { st.run([&](Session& s) { return s.writeConfig(b - 1, broadcast); }); })
       .def("read_config",
            [](Stack& st, int b) {
-             ConfigReading r;
-             st.run([&](Session& s) { return s.readConfig(b - 1, r); });
-             return config(r);
+             return config(st.run([&](Session& s) { return s.readConfig(b - 1); }));
            })
       .def("read_cells",
            [](Stack& st, int b, bool start) {
-             CellsReading r;
-             st.run([&](Session& s) { return s.readCells(b - 1, start, r); });
-             return cells(r);
+             return cells(st.run([&](Session& s) { return s.readCells(b - 1, start); }));
            })
       .def("read_temps",
            [](Stack& st, int b, bool start) {
-             TempsReading r;
-             st.run([&](Session& s) { return s.readTemps(b - 1, start, r); });
-             return temps(r);
+             return temps(st.run([&](Session& s) { return s.readTemps(b - 1, start); }));
            })
       .def("read_flags",
            [](Stack& st, int b) {
-             FlagsReading r;
-             st.run([&](Session& s) { return s.readFlags(b - 1, r); });
-             return flags(r);
+             return flags(st.run([&](Session& s) { return s.readFlags(b - 1); }));
            })
       .def("start",
            [](Stack& st, int b, const std::string& what) {
@@ -238,14 +235,11 @@ PYBIND11_MODULE(_core, m) {
            })
       .def("statuses",
            [](Stack& st, int b) {
-             std::array<std::string, 12> out;
-             st.run([&](Session& s) { return s.statuses(b - 1, out); });
-             return py::tuple(py::cast(out));
+             return py::tuple(py::cast(st.run([&](Session& s) { return s.statuses(b - 1); })));
            })
       .def("read_all",
            [](Stack& st) {
-             std::vector<BoardSnapshot> all;
-             st.run([&](Session& s) { return s.readAll(all); });
+             const std::vector<BoardSnapshot> all = st.run([&](Session& s) { return s.readAll(); });
              py::list out;
              for (const BoardSnapshot& b : all)
                out.append(py::make_tuple(b.board + 1, b.address, cells(b.cells), temps(b.temps), flags(b.flags),
@@ -278,5 +272,5 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, const std::string& path) {
              st.run([&](Session& s) { return configFault(Fault::Io, kestrav::app::saveStackConfig(s.monitor(), path)); });
            })
-      .def("noop", [](Stack& st) { st.run([](Session&) { return Failure{}; }); });
+      .def("noop", [](Stack& st) { st.run([](Session&) { return Done{}; }); });
 }

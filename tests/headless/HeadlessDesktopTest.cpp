@@ -104,18 +104,19 @@ TEST(HeadlessSteps, ThresholdsForTheStackAreOneBroadcastOrNothing) {
   test::FixedClock clock;
   Session s(std::make_unique<link::SimulatedPort>(std::make_shared<sim::Simulator>(sim::SimOptions{}), false), desktop,
             clock);
-  ASSERT_FALSE(s.start());
-  ASSERT_FALSE(s.setBoards(2));
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(s.setBoards(2));
   WrittenStrings link;
   s.monitor().link.setObserver(&link);
-  Failure f = writeThresholds(s, "3.001", "3.002");
-  EXPECT_EQ(f.kind, Fault::OutOfRange);
-  EXPECT_EQ(f.text, "VUV must be less than VOV");
+  Done f = writeThresholds(s, "3.001", "3.002");
+  ASSERT_FALSE(f);
+  EXPECT_EQ(f.error().kind, Fault::OutOfRange);
+  EXPECT_EQ(f.error().text, "VUV must be less than VOV");
   EXPECT_TRUE(link.written.empty());
-  EXPECT_TRUE(writeThresholds(s, "4.2", "3.1"));
+  EXPECT_FALSE(writeThresholds(s, "4.2", "3.1"));
   EXPECT_TRUE(link.written.empty());
 
-  EXPECT_FALSE(writeThresholds(s, "3.1", "4.2"));
+  EXPECT_TRUE(writeThresholds(s, "3.1", "4.2"));
   ASSERT_EQ(link.written.size(), 1u);
   EXPECT_EQ(link.written[0].rfind("MSxT01S", 0), 0u) << link.written[0];  // the broadcast WRCFG
   for (int b = 0; b < 2; ++b) EXPECT_EQ(s.monitor().stack.board[b].VOVcode, 175) << b;
