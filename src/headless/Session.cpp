@@ -59,7 +59,10 @@ Result<std::unique_ptr<Session>> Session::open(const std::string& uriText, const
   const Result<app::BridgeUri> uri = app::parseBridgeUri(uriText);
   if (!uri) return uri.error();
   app::BuiltPort built = app::makePort(*uri);
-  return open(std::move(built.port), std::move(built.simulator), options);
+  Result<std::unique_ptr<Session>> s = open(std::move(built.port), std::move(built.simulator), options);
+  if (!s && s.error().kind == Fault::BridgeUnavailable)
+    return error(Fault::BridgeUnavailable, app::unavailableText(app::portName(*uri), s.error().text));
+  return s;
 }
 
 Result<std::unique_ptr<Session>> Session::open(std::unique_ptr<link::BridgePort> port,
@@ -71,7 +74,11 @@ Result<std::unique_ptr<Session>> Session::open(std::unique_ptr<link::BridgePort>
     s->tracing_ = history::Tracing::start(s->m_, options.tracePath, problem);
     if (!s->tracing_) return error(Fault::Io, problem);
   }
-  if (Done d = s->start(); !d) return d.error();
+  if (Done d = s->start(); !d) {
+    // Nothing answered because the port could not be opened: say why.
+    if (const Done& opened = s->m_.link.lastOpen(); !opened) return opened.error();
+    return d.error();
+  }
   s->setPecMatchOnly(options.pecMatchOnly);
   return s;
 }

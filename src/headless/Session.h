@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/AddressDiscovery.h"
 #include "config/StackConfig.h"
 #include "context/Clock.h"
 #include "context/Monitor.h"
@@ -191,6 +192,19 @@ class Session {
   // bridge was lost (the save before the end). Io with the window's message
   // when the workbook could not be written.
   Done exportDatalog();
+
+  // --- Discovery -----------------------------------------------------------
+  // Which addresses 0x80..0x8F answer the configuration read, three attempts
+  // each: with a valid PEC, garbled (two chips on one address) or not at
+  // all (commands/AddressDiscovery). The reads run at link level, beside the
+  // window's routines, so no reply buffer, board record, selection or box of
+  // the window changes. With `adopt`, the stack then takes the addresses that
+  // answered with a valid PEC, in order and gaps skipped, as its size and
+  // its boards' addresses, and the board selected before is selected again
+  // (the last board when the stack became shorter); NotTaken, and nothing
+  // changed, when none or more than ten answered so. When no address
+  // answered at all the bridge is asked who it is: a bridge gone is lost.
+  Result<std::vector<commands::AddressFinding>> discover(bool adopt);
 
  private:
   // A script's session: the boxes a step shows are kept only until the step
