@@ -36,23 +36,28 @@ class CoreThread::HandOver : public context::Desktop {
 
   MessageAnswer messageBox(const std::string& text, const std::string& title, context::MessageButtons buttons,
                            context::MessageIcon icon, MessageAnswer defaultButton) override {
+    if (context::Desktop* d = stepsOwn()) return d->messageBox(text, title, buttons, icon, defaultButton);
     return ask<MessageAnswer>([=, this] { return desktop_.messageBox(text, title, buttons, icon, defaultButton); },
                               escapeOf(buttons));
   }
   std::string inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) override {
+    if (context::Desktop* d = stepsOwn()) return d->inputBox(prompt, title, defaultText);
     return ask<std::string>([=, this] { return desktop_.inputBox(prompt, title, defaultText); }, std::string());
   }
   std::optional<std::string> saveFileDialog(const std::string& filter, const std::string& suggestedPath) override {
+    if (context::Desktop* d = stepsOwn()) return d->saveFileDialog(filter, suggestedPath);
     return ask<std::optional<std::string>>([=, this] { return desktop_.saveFileDialog(filter, suggestedPath); },
                                            std::nullopt);
   }
   std::optional<std::string> openFileDialog(const std::string& filter, const std::string& startPath) override {
+    if (context::Desktop* d = stepsOwn()) return d->openFileDialog(filter, startPath);
     return ask<std::optional<std::string>>([=, this] { return desktop_.openFileDialog(filter, startPath); },
                                            std::nullopt);
   }
   // The core waits until the window has painted what it published, so a
   // notice set before a long operation is on screen while it runs.
   void paintWindowNow() override {
+    if (context::Desktop* d = stepsOwn()) return d->paintWindowNow();
     ask<bool>(
         [this] {
           desktop_.paintWindowNow();
@@ -61,6 +66,7 @@ class CoreThread::HandOver : public context::Desktop {
         true);
   }
   void openFile(const std::string& path) override {
+    if (context::Desktop* d = stepsOwn()) return d->openFile(path);
     tell([=, this] { desktop_.openFile(path); });
   }
   std::string programFolder() override { return core_.onCoreThread() ? folder_ : desktop_.programFolder(); }
@@ -70,6 +76,14 @@ class CoreThread::HandOver : public context::Desktop {
 
   void rememberFolder() { folder_ = desktop_.programFolder(); }
 
+  // The desktop the running step answers with; nullptr for the window's
+  // user. Set and restored by the core thread only, around each item.
+  context::Desktop* answerWith(context::Desktop* d) {
+    context::Desktop* before = target_;
+    target_ = d;
+    return before;
+  }
+
  private:
   static MessageAnswer escapeOf(context::MessageButtons b) {
     switch (b) {
@@ -78,6 +92,8 @@ class CoreThread::HandOver : public context::Desktop {
       default: return MessageAnswer::Cancel;
     }
   }
+
+  context::Desktop* stepsOwn() const { return core_.onCoreThread() ? target_ : nullptr; }
 
   void tell(std::function<void()> call) {
     if (!core_.onCoreThread()) return call();
@@ -114,7 +130,12 @@ class CoreThread::HandOver : public context::Desktop {
       core.wake_.notify_all();
     });
     std::unique_lock<std::mutex> lock(core_.mutex_);
-    core_.wake_.wait(lock, [&] { return pending->done || core_.stopping_; });
+    for (;;) {
+      core_.wake_.wait(lock, [&] { return pending->done || core_.stopping_ || !core_.urgent_.empty(); });
+      if (pending->done || core_.stopping_) break;
+      // What must not wait for the user's click (discharge switches opened).
+      core_.runUrgent(lock);
+    }
     // The box blocked the timer: what it asked for meanwhile is dropped.
     core_.tickPending_ = false;
     if (!pending->done) {
@@ -126,6 +147,7 @@ class CoreThread::HandOver : public context::Desktop {
 
   CoreThread& core_;
   context::Desktop& desktop_;
+  context::Desktop* target_ = nullptr;
   std::string folder_;
 };
 
@@ -158,6 +180,30 @@ std::uint64_t CoreThread::post(int control, Event event, bool focused) {
   return number;
 }
 
+std::uint64_t CoreThread::postStep(Event step, context::Desktop* answers, bool urgent) {
+  std::uint64_t number = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_ || !thread_.joinable()) return 0;
+    number = ++posted_;
+    Item item{number, -1, std::move(step), false, false, answers};
+    (urgent ? urgent_ : queue_).push_back(std::move(item));
+  }
+  wake_.notify_all();
+  return number;
+}
+
+void CoreThread::runUrgent(std::unique_lock<std::mutex>& lock) {
+  while (!urgent_.empty()) {
+    Item item = std::move(urgent_.front());
+    urgent_.pop_front();
+    lock.unlock();
+    runItem(item);
+    publish();
+    lock.lock();
+  }
+}
+
 void CoreThread::requestTick() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -172,9 +218,9 @@ void CoreThread::stop(Event last) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!thread_.joinable() || stopping_) return;
     stopping_ = true;
-    queue_.clear();
+    queue_.clear();  // urgent steps already posted still run, before `last`
     tickPending_ = false;
-    if (last) queue_.push_back({++posted_, -1, std::move(last), false, false});
+    if (last) queue_.push_back({++posted_, -1, std::move(last), false, false, nullptr});
   }
   wake_.notify_all();
   thread_.join();
@@ -189,10 +235,14 @@ void CoreThread::loop() {
     bool last = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || tickPending_; });
-      if (stopping_ && queue_.empty()) break;
-      last = stopping_;
-      if (!queue_.empty()) {
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !urgent_.empty() || tickPending_; });
+      if (!urgent_.empty()) {
+        item = std::move(urgent_.front());
+        urgent_.pop_front();
+      } else if (stopping_ && queue_.empty()) {
+        break;
+      } else if (!queue_.empty()) {
+        last = stopping_;
         item = std::move(queue_.front());
         queue_.pop_front();
         taken_ = item.number;
@@ -203,10 +253,13 @@ void CoreThread::loop() {
       busy_ = true;
     }
     if (last) {
+      context::Desktop* before = handOver_->answerWith(item.answers);
       item.event(*m_, nullptr);
+      handOver_->answerWith(before);
     } else {
       runItem(item);
     }
+    if (afterEach_) afterEach_(*m_);
     publish();
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -233,7 +286,9 @@ void CoreThread::runItem(Item& item) {
   // What the desktop would not have delivered to the control as it is now.
   if (c != nullptr && (!c->enabled() || !c->visible())) return;
   if (c != nullptr && item.focused && m_->ui.focused() != c) return;
+  context::Desktop* before = handOver_->answerWith(item.answers);
   item.event(*m_, c);
+  handOver_->answerWith(before);
 }
 
 void CoreThread::publish() {
@@ -282,13 +337,13 @@ bool CoreThread::idle() {
   if (note[0] == '!') return false;
 #endif
   std::lock_guard<std::mutex> lock(mutex_);
-  return queue_.empty() && !tickPending_ && !busy_;
+  return queue_.empty() && urgent_.empty() && !tickPending_ && !busy_;
 }
 
 bool CoreThread::waitIdle(int ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   return idle_.wait_for(lock, std::chrono::milliseconds(ms),
-                        [this] { return queue_.empty() && !tickPending_ && !busy_; });
+                        [this] { return queue_.empty() && urgent_.empty() && !tickPending_ && !busy_; });
 }
 
 }  // namespace kestrav::app

@@ -11,7 +11,13 @@
 //   it and renders only those controls, so it never shows half a handler;
 // - the desktop: a dialog the core asks for is carried out on the window's
 //   thread while the core waits for the answer, as a modal box blocks; no
-//   tick runs meanwhile, and ticks asked for during it are dropped.
+//   tick runs meanwhile, and ticks asked for during it are dropped;
+// - steps from beside the window (a client, a controller, the program's
+//   own safety): queued with the window's events, each answering its
+//   dialogs with a desktop of its own choice (a headless one turns the
+//   boxes into the step's returned failure); an urgent step (opening
+//   discharge switches) goes before everything queued and runs even while
+//   the core waits for the answer to a dialog.
 // No routine of the subsystems knows about any of this.
 
 #include <condition_variable>
@@ -69,6 +75,20 @@ class CoreThread {
   // Asks for a Timer1 tick; at most one waits, as a busy timer coalesces.
   void requestTick();
 
+  // Queues a step from beside the window, under no control. While it runs,
+  // the Monitor's dialogs (message, input and file boxes, paints) go to
+  // `answers`, or to the window's user when nullptr; the program's end
+  // always reaches the window. An urgent step runs before every queued
+  // event and step and, when the core is waiting for a dialog's answer,
+  // while it waits (after the dialog's own handler has shown it, before it
+  // is answered). Returns the step's number, 0 when the core is not
+  // running (before start() or once stopping).
+  std::uint64_t postStep(Event step, context::Desktop* answers, bool urgent = false);
+
+  // Runs on the core thread after every event, step and tick: for work
+  // that waits on the cycle, such as a step's time-out. Set before start().
+  void afterEach(std::function<void(Monitor&)> hook) { afterEach_ = std::move(hook); }
+
   // Ends the core thread: the event being run completes (a bridge
   // transaction completes or times out), the queue is dropped, `last` runs
   // (also after the program has ended) and the thread ends. Dialogs asked
@@ -95,10 +115,14 @@ class CoreThread {
     Event event;
     bool focused = false;
     bool tick = false;
+    context::Desktop* answers = nullptr;  // a step's own desktop
   };
 
   void loop();
   void runItem(Item& item);
+  // Runs the urgent steps queued, on the core thread, with `lock` held on
+  // entry and on return (released while each runs).
+  void runUrgent(std::unique_lock<std::mutex>& lock);
   void publish();
   bool onCoreThread() const { return std::this_thread::get_id() == coreId_; }
 
@@ -112,6 +136,8 @@ class CoreThread {
   std::condition_variable wake_;  // the core: work, stop, a dialog answered
   std::condition_variable idle_;  // the window: the core went idle
   std::deque<Item> queue_;
+  std::deque<Item> urgent_;
+  std::function<void(Monitor&)> afterEach_;
   bool tickPending_ = false;
   bool busy_ = false;
   bool stopping_ = false;

@@ -1,6 +1,7 @@
 #include "app/Events.h"
 
 #include "app/Startup.h"
+#include "commands/DischargeOff.h"
 #include "config/BoardSelection.h"
 #include "config/ConfigRegisters.h"
 #include "config/Thresholds.h"
@@ -93,6 +94,13 @@ void wireMainWindow(Monitor& m) {
   // mean: they stay readable (enabled) but a click never changes them.
   for (Control& box : ui.Check4)
     box.onClick([&box](int index) { box.setValue(index == 0 ? 1 : 0); });
+
+  // Switches a controller of this program closed of its own accord are
+  // opened again on every road out that still reaches the bridge.
+  m.openSwitchesBeforeEnd = [](Monitor& mon) {
+    if (const std::optional<std::string> note = commands::openSwitchesAtEnd(mon))
+      mon.endNote += (mon.endNote.empty() ? "" : "; ") + *note;
+  };
 }
 
 void loadMainWindow(Monitor& m) {

@@ -1,5 +1,6 @@
 #include "commands/WriteConfig.h"
 
+#include "commands/ConfigAt.h"
 #include "display/ReadingDisplays.h"
 #include "link/CommandStrings.h"
 
@@ -26,6 +27,7 @@ void WRCFG_BROADCAST(context::Monitor& m) {
   // The chip answers nothing to a write: whether it took the bytes shows
   // only when the configuration is read back and compared.
   m.link.send(link::writeConfigString(m.stack));
+  recordWindowWrite(m);
 
   context::MainWindowModel& ui = m.ui;
   for (context::Control& box : ui.Text4) {

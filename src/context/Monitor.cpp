@@ -9,6 +9,12 @@ Monitor::Monitor(std::unique_ptr<link::BridgePort> port, Desktop& d, Clock& c)
 
 void Monitor::end(int status) {
   if (ended_) return;
+  if (status != kExitRefused && openSwitchesBeforeEnd) {
+    const std::function<void(Monitor&)> open = std::move(openSwitchesBeforeEnd);
+    openSwitchesBeforeEnd = nullptr;
+    open(*this);
+    if (ended_) return;  // the bridge went while they were opened
+  }
   ended_ = true;
   exitStatus_ = status;
   ui.Timer1.setEnabled(false);

@@ -4,6 +4,7 @@
 // of it is global.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "link/BridgeLink.h"
 #include "link/PecTable.h"
 #include "state/BoardStack.h"
+#include "state/WrittenConfigs.h"
 
 namespace kestrav::context {
 
@@ -34,6 +36,8 @@ struct Monitor {
   link::PecTable pecTable;
   state::DatalogState datalog;
   JournalFile journal;  // the datalog's journal file, while one is open
+  // What each chip on the bus was last written (commands/ConfigAt).
+  state::WrittenConfigs writtenConfigs;
   MainWindowModel ui;
   Desktop& desktop;
   Clock& clock;
@@ -57,6 +61,10 @@ struct Monitor {
   SaveBeforeEnd saveBeforeEnd;
   // What that save reported, for the program's last line on stderr.
   std::string endNote;
+  // Set by the program: opens the discharge switches a controller of its
+  // own closed (commands/DischargeOff), run by end() before the end on
+  // every road out but a lost or refused bridge, which nothing reaches.
+  std::function<void(Monitor&)> openSwitchesBeforeEnd;
 
   // Program lifetime: once ended, no routine runs any more.
   bool ended() const { return ended_; }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/PortChoice.h"
+#include "commands/DischargeOff.h"
 #include "config/StackConfigFile.h"
 #include "config/Thresholds.h"
 #include "context/Shutdown.h"
@@ -204,7 +205,12 @@ int runLog(Session& s, const LogOptions& given, Console& console, StopSignals& s
     datalog::discardJournalAhead(m);
     return *ended;
   }
-  return TimedCollection(s, o, console, signals).run();
+  const int status = TimedCollection(s, o, console, signals).run();
+  // A signal's end opened them in Monitor::end; a lost bridge is past reach.
+  if (!m.ended())
+    if (const std::optional<std::string> note = commands::openSwitchesAtEnd(m))
+      console.line(std::string(kProgram) + ": " + *note);
+  return status;
 }
 
 }  // namespace kestrav::headless

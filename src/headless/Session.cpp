@@ -1,11 +1,13 @@
 #include "headless/Session.h"
 
+#include <set>
 #include <chrono>
 #include <thread>
 
 #include "app/Events.h"
 #include "app/PortChoice.h"
 #include "app/UserSteps.h"
+#include "commands/ConfigAt.h"
 #include "commands/Identification.h"
 #include "config/Thresholds.h"
 #include "commands/PecVerification.h"
@@ -16,10 +18,12 @@
 #include "commands/Starts.h"
 #include "display/CellStatus.h"
 #include "display/CellStatusCodes.h"
+#include "display/ReadingDisplays.h"
 #include "headless/ConfigWrite.h"
 #include "history/Tracing.h"
 #include "measure/FastPass.h"
 #include "sim/Simulator.h"
+#include "state/ConfigBits.h"
 #include "state/HexText.h"
 
 namespace kestrav::headless {
@@ -43,6 +47,30 @@ const char* commandName(ReadCommand c) {
 }
 
 int hexValue(const std::string& text) { return state::leadingHexValue(text); }
+
+std::array<std::string, 12> statusesOf(const context::Monitor& m, int board) {
+  std::array<std::string, 12> out;
+  for (int c = 1; c <= 12; ++c)
+    out[c - 1] = display::cellStatusCode(m.stack.CELLstatus[state::statusIndex(board, c)]).shortName;
+  return out;
+}
+
+// The bytes every board is prepared with at start-up, before any edit.
+state::ConfigBytes startUpBytes() {
+  const state::BoardRecord r;
+  state::ConfigBytes b{};
+  for (std::size_t k = 0; k < b.size(); ++k) b[k] = static_cast<std::uint8_t>(state::leadingHexValue(r.CFGRset[k]));
+  b[state::kVuvRegister] = static_cast<std::uint8_t>(r.VUVcode);
+  b[state::kVovRegister] = static_cast<std::uint8_t>(r.VOVcode);
+  return b;
+}
+
+std::set<int> cellsOfMask(std::uint16_t bits) {
+  std::set<int> cells;
+  for (int c = 1; c <= 12; ++c)
+    if ((bits >> (c - 1)) & 1u) cells.insert(c);
+  return cells;
+}
 
 PecCheck pecOf(const context::Monitor& m, int board, ReadCommand c) {
   const state::BoardRecord& r = m.stack.board[board];
@@ -79,7 +107,8 @@ Result<std::unique_ptr<Session>> Session::open(std::unique_ptr<link::BridgePort>
     if (const Done& opened = s->m_.link.lastOpen(); !opened) return opened.error();
     return d.error();
   }
-  s->setPecMatchOnly(options.pecMatchOnly);
+  (void)s->setPecMatchOnly(options.pecMatchOnly);
+  s->script_ = true;
   return s;
 }
 
@@ -89,13 +118,33 @@ Session::Session(std::unique_ptr<link::BridgePort> port, std::shared_ptr<sim::Si
       quietDesktop_(std::make_unique<HeadlessDesktop>(*quietConsole_, "kestrav", ".")),
       desktop_(*quietDesktop_),
       simulator_(std::move(simulator)),
-      m_(std::move(port), desktop_, systemClock_),
-      options_(options) {}
+      own_(std::make_unique<context::Monitor>(std::move(port), desktop_, systemClock_)),
+      m_(*own_),
+      options_(options) {
+  waiters_.attach(m_);
+}
 
 Session::Session(std::unique_ptr<link::BridgePort> port, HeadlessDesktop& desktop, context::Clock& clock)
-    : desktop_(desktop), m_(std::move(port), desktop_, clock) {}
+    : desktop_(desktop), own_(std::make_unique<context::Monitor>(std::move(port), desktop_, clock)), m_(*own_) {
+  waiters_.attach(m_);
+}
 
-Session::~Session() = default;
+Session::Session(context::Monitor& running, const SessionOptions& options)
+    : quietConsole_(std::make_unique<Console>(messages_, false)),
+      quietDesktop_(std::make_unique<HeadlessDesktop>(*quietConsole_, "kestrav", ".")),
+      desktop_(*quietDesktop_),
+      m_(running),
+      guest_(true),
+      options_(options) {
+  waiters_.attach(m_);
+}
+
+Session::~Session() {
+  // A script that closes its stack leaves no switch closed that a
+  // controller of its own closed.
+  if (script_) commands::openSwitchesAtEnd(m_);
+  waiters_.detach(m_);
+}
 
 Done Session::start() {
   app::wireMainWindow(m_);
@@ -111,11 +160,22 @@ Done Session::usable() const {
   return {};
 }
 
-Done Session::selectBoard(int board) {
-  if (Done d = usable(); !d) return d.error();
+Done Session::inStack(int board) const {
+  if (Done d = usable(); !d) return d;
   if (board < 0 || board > m_.stack.CARDSTACK)
     return error(Fault::OutOfRange, "board " + std::to_string(board + 1) + " is not in the stack of " +
                                           std::to_string(boards()) + (boards() == 1 ? " board" : " boards"));
+  return {};
+}
+
+Done Session::operatorsOwn() const {
+  if (guest_) return error(Fault::ControlUnavailable, "the window's operator holds this choice");
+  return {};
+}
+
+Done Session::selectBoard(int board) {
+  if (Done d = operatorsOwn(); !d) return d;
+  if (Done d = inStack(board); !d) return d;
   if (m_.stack.BRDnumber != board && !app::selectBoard(m_, board))
     return error(Fault::ControlUnavailable, "the button of board " + std::to_string(board + 1) + " cannot be clicked");
   return {};
@@ -132,6 +192,7 @@ void Session::settle() const {
 }
 
 Done Session::setBoards(int n) {
+  if (Done d = operatorsOwn(); !d) return d;
   if (Done d = usable(); !d) return d.error();
   if (n < 1 || n > state::kBoards) return error(Fault::OutOfRange, "the stack holds 1 to 10 boards");
   app::chooseBoards(m_, n);
@@ -151,7 +212,11 @@ Done Session::setAddress(int board, int address) {
   return afterStep();
 }
 
-void Session::setPecMatchOnly(bool on) { app::setPecMatchOnly(m_, on); }
+Done Session::setPecMatchOnly(bool on) {
+  if (Done d = operatorsOwn(); !d) return d;
+  app::setPecMatchOnly(m_, on);
+  return {};
+}
 
 bool Session::broadcast(int command) const {
   if (command < 0 || command >= state::kBroadcastables) return false;
@@ -159,6 +224,7 @@ bool Session::broadcast(int command) const {
 }
 
 Done Session::setBroadcast(int command, bool on) {
+  if (Done d = operatorsOwn(); !d) return d;
   if (Done d = usable(); !d) return d.error();
   if (command < 0 || command >= state::kBroadcastables)
     return error(Fault::OutOfRange, "the broadcast choices are 0 to 5");
@@ -232,6 +298,7 @@ Done Session::setThresholds(int board, std::optional<double> vuv, std::optional<
 }
 
 Done Session::setAllThresholds(double vuv, double vov) {
+  if (Done d = operatorsOwn(); !d) return d;
   if (Done d = usable(); !d) return d.error();
   const float u = static_cast<float>(vuv), o = static_cast<float>(vov);
   if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
@@ -283,9 +350,13 @@ Error Session::gaveUp(int board, ReadCommand c) const {
 }
 
 Result<ConfigReading> Session::readConfig(int board) {
-  if (Done d = selectBoard(board); !d) return d.error();
-  if (Done d = readWithRetries(board, ReadCommand::RDCFG, &commands::RDCFG_ADDRESSABLE_PEC); !d) return d.error();
-  commands::Compare_CFGR(m_);  // as the READ CONFIG button shows it
+  if (Done d = inStack(board); !d) return d.error();
+  const Done read = addressed(board, true, [&] {
+    if (Done d = readWithRetries(board, ReadCommand::RDCFG, &commands::RDCFG_ADDRESSABLE_PEC); !d) return d;
+    commands::Compare_CFGR(m_);  // as the READ CONFIG button shows it
+    return Done{};
+  });
+  if (!read) return read.error();
   const state::BoardRecord& r = m_.stack.board[board];
   ConfigReading out;
   out.board = board;
@@ -301,13 +372,22 @@ Result<ConfigReading> Session::readConfig(int board) {
 }
 
 Result<CellsReading> Session::readCells(int board, bool start) {
-  if (Done d = selectBoard(board); !d) return d.error();
-  if (start) {
-    commands::STCVAD_BROADCAST(m_);
-    settle();
-  }
-  if (Done d = readWithRetries(board, ReadCommand::RDCV, &commands::RDCV_ADDRESSABLE_PEC); !d) return d.error();
-  return cellsOf(board);
+  return now<CellsReading>([&](Completion<CellsReading> done) { readCells(board, start, std::move(done)); });
+}
+
+void Session::readCells(int board, bool start, Completion<CellsReading> done) {
+  if (Done d = inStack(board); !d) return done(d.error());
+  if (cycleRuns())
+    return fromCycle<CellsReading>(ReadCommand::RDCV, board, [this, board] { return cellsOf(board); }, std::move(done));
+  const Done read = addressed(board, false, [&] {
+    if (start) {
+      commands::STCVAD_BROADCAST(m_);
+      settle();
+    }
+    return readWithRetries(board, ReadCommand::RDCV, &commands::RDCV_ADDRESSABLE_PEC);
+  });
+  if (!read) return done(read.error());
+  done(cellsOf(board));
 }
 
 CellsReading Session::cellsOf(int board) const {
@@ -323,13 +403,22 @@ CellsReading Session::cellsOf(int board) const {
 }
 
 Result<TempsReading> Session::readTemps(int board, bool start) {
-  if (Done d = selectBoard(board); !d) return d.error();
-  if (start) {
-    commands::STTMPAD_BROADCAST(m_);
-    settle();
-  }
-  if (Done d = readWithRetries(board, ReadCommand::RDTMP, &commands::RDTMP_ADDRESSABLE_PEC); !d) return d.error();
-  return tempsOf(board);
+  return now<TempsReading>([&](Completion<TempsReading> done) { readTemps(board, start, std::move(done)); });
+}
+
+void Session::readTemps(int board, bool start, Completion<TempsReading> done) {
+  if (Done d = inStack(board); !d) return done(d.error());
+  if (cycleRuns())
+    return fromCycle<TempsReading>(ReadCommand::RDTMP, board, [this, board] { return tempsOf(board); }, std::move(done));
+  const Done read = addressed(board, false, [&] {
+    if (start) {
+      commands::STTMPAD_BROADCAST(m_);
+      settle();
+    }
+    return readWithRetries(board, ReadCommand::RDTMP, &commands::RDTMP_ADDRESSABLE_PEC);
+  });
+  if (!read) return done(read.error());
+  done(tempsOf(board));
 }
 
 TempsReading Session::tempsOf(int board) const {
@@ -346,12 +435,22 @@ TempsReading Session::tempsOf(int board) const {
 }
 
 Result<FlagsReading> Session::readFlags(int board) {
-  if (Done d = selectBoard(board); !d) return d.error();
-  if (Done d = readWithRetries(board, ReadCommand::RDFLG, &commands::RDFLG_ADDRESSABLE_PEC); !d) return d.error();
-  // As the READ FLAG button: the flags go into the cells' statuses.
-  display::SET_CELLstatus(m_);
-  display::DISPLAY_CELLstatus(m_);
-  return flagsOf(board);
+  return now<FlagsReading>([&](Completion<FlagsReading> done) { readFlags(board, std::move(done)); });
+}
+
+void Session::readFlags(int board, Completion<FlagsReading> done) {
+  if (Done d = inStack(board); !d) return done(d.error());
+  if (cycleRuns())
+    return fromCycle<FlagsReading>(ReadCommand::RDFLG, board, [this, board] { return flagsOf(board); }, std::move(done));
+  const Done read = addressed(board, false, [&] {
+    if (Done d = readWithRetries(board, ReadCommand::RDFLG, &commands::RDFLG_ADDRESSABLE_PEC); !d) return d;
+    // As the READ FLAG button: the flags go into the cells' statuses.
+    display::SET_CELLstatus(m_);
+    display::DISPLAY_CELLstatus(m_);
+    return Done{};
+  });
+  if (!read) return done(read.error());
+  done(flagsOf(board));
 }
 
 FlagsReading Session::flagsOf(int board) const {
@@ -373,7 +472,7 @@ FlagsReading Session::flagsOf(int board) const {
 }
 
 Done Session::start(int board, Start what) {
-  if (Done d = selectBoard(board); !d) return d.error();
+  if (Done d = selectBoard(board); !d) return d;
   bool pressed = false;
   switch (what) {
     case Start::Cells: pressed = app::startCells(m_); break;
@@ -389,19 +488,46 @@ Done Session::start(int board, Start what) {
 Result<std::array<std::string, 12>> Session::statuses(int board) {
   if (board < 0 || board > m_.stack.CARDSTACK)
     return error(Fault::OutOfRange, "board " + std::to_string(board + 1) + " is not in the stack");
-  std::array<std::string, 12> out;
-  for (int c = 1; c <= 12; ++c)
-    out[c - 1] = display::cellStatusCode(m_.stack.CELLstatus[state::statusIndex(board, c)]).shortName;
-  return out;
+  return statusesOf(m_, board);
 }
 
 Result<std::vector<BoardSnapshot>> Session::readAll() {
-  if (Done d = usable(); !d) return d.error();
+  return now<std::vector<BoardSnapshot>>(
+      [&](Completion<std::vector<BoardSnapshot>> done) { readAll(std::move(done)); });
+}
+
+void Session::readAll(Completion<std::vector<BoardSnapshot>> done) {
+  if (Done d = usable(); !d) return done(d.error());
+  if (cycleRuns()) {
+    // Each board's visit of the cycle ends with its flags.
+    struct Pass {
+      int waiting = 0;
+      std::optional<Error> failed;
+      Completion<std::vector<BoardSnapshot>> done;
+    };
+    auto pass = std::make_shared<Pass>();
+    pass->waiting = m_.stack.CARDSTACK + 1;
+    pass->done = std::move(done);
+    for (int b = 0; b <= m_.stack.CARDSTACK; ++b) {
+      fromCycle<bool>(ReadCommand::RDFLG, b, [] { return true; }, [this, pass](Result<bool> r) {
+        if (!r && !pass->failed) pass->failed = r.error();
+        if (--pass->waiting > 0) return;
+        if (pass->failed) return pass->done(*pass->failed);
+        pass->done(snapshots());
+      });
+    }
+    return;
+  }
+  // With no cycle running the pass records no datalog sample.
   measure::FastPassOptions o;
   o.settle = std::chrono::milliseconds(options_.settleMs);
   const measure::FastPassResult r = measure::fastPass(m_, o);
-  if (Done d = afterStep(); !d) return d.error();
-  if (r.end == measure::FastPassEnd::GaveUp) return gaveUp(r.board, r.command);
+  if (Done d = afterStep(); !d) return done(d.error());
+  if (r.end == measure::FastPassEnd::GaveUp) return done(gaveUp(r.board, r.command));
+  done(snapshots());
+}
+
+Result<std::vector<BoardSnapshot>> Session::snapshots() const {
   std::vector<BoardSnapshot> out;
   for (int b = 0; b <= m_.stack.CARDSTACK; ++b) {
     BoardSnapshot snap;
@@ -410,15 +536,14 @@ Result<std::vector<BoardSnapshot>> Session::readAll() {
     snap.cells = cellsOf(b);
     snap.temps = tempsOf(b);
     snap.flags = flagsOf(b);
-    Result<std::array<std::string, 12>> st = statuses(b);
-    if (!st) return st.error();
-    snap.statuses = std::move(*st);
+    snap.statuses = statusesOf(m_, b);
     out.push_back(std::move(snap));
   }
   return out;
 }
 
 Done Session::writeStackConfig(const config::StackConfig& c) {
+  if (Done d = operatorsOwn(); !d) return d;
   if (Done d = usable(); !d) return d.error();
   const std::string notTaken = writeConfigToStack(m_, c);
   if (Done d = afterStep(); !d) return d.error();
@@ -427,13 +552,123 @@ Done Session::writeStackConfig(const config::StackConfig& c) {
 }
 
 Done Session::createDatalog(const std::string& workbook, const std::string& seconds) {
+  if (Done d = operatorsOwn(); !d) return d;
   if (Done d = usable(); !d) return d.error();
   if (!createSetup(m_, desktop_, workbook, seconds))
     return error(Fault::NotTaken, "the datalog set-up for " + workbook + " was not accepted");
   return afterStep();
 }
 
-void Session::timerTick() { app::timerTick(m_); }
+void Session::timerTick() {
+  app::timerTick(m_);
+  expireWaits();
+}
+
+void Session::expireWaits() { waiters_.expire(m_.clock.now()); }
+
+Done Session::addressed(int board, bool holdCycle, const std::function<Done()>& read) {
+  state::BoardStack& s = m_.stack;
+  const int selected = s.BRDnumber;
+  const int onOff = s.OnOff;
+  // The read routines read BRDnumber's board while no cycle runs; pointing
+  // it there is no click: no handler runs and no box changes.
+  s.BRDnumber = board;
+  if (holdCycle) s.OnOff = 0;
+  const Done d = read();
+  s.BRDnumber = selected;
+  s.OnOff = onOff;
+  if (board != selected) showSelectedAgain();
+  return d;
+}
+
+void Session::showSelectedAgain() {
+  // What the read routines painted for the board read, painted again for
+  // the one selected.
+  display::Single_12CELL_Display(m_);
+  display::UPDATE_RDTMP_Display(m_);
+  display::UPDATE_RDFLG_Display(m_);
+  display::DISPLAY_RDCFG(m_);
+  commands::Compare_CFGR(m_);
+  display::DISPLAY_CELLstatus(m_);
+}
+
+template <class T>
+Result<T> Session::now(const std::function<void(Completion<T>)>& ask) {
+  // The cycle runs on this very thread: its next reading cannot come while
+  // this step waits for it.
+  if (cycleRuns())
+    return error(Fault::ControlUnavailable, "a cycle runs on this thread: wait for its reading with the waiting read");
+  std::optional<Result<T>> answer;
+  ask([&answer](Result<T> r) { answer.emplace(std::move(r)); });
+  if (!answer) return error(Fault::NotTaken, "the read did not answer");  // not while no cycle runs
+  return std::move(*answer);
+}
+
+template <class T>
+void Session::fromCycle(ReadCommand c, int board, std::function<T()> take, Completion<T> done) {
+  const context::TimePoint deadline = m_.clock.now() + std::chrono::milliseconds(options_.cycleWaitMs);
+  waiters_.wait(c, board, deadline, [this, c, board, take = std::move(take), done = std::move(done)](bool arrived) {
+    if (!arrived) {
+      Error e = error(Fault::NotTaken, std::string("no ") + commandName(c) + " of board " + std::to_string(board + 1) +
+                                           " came from the cycle within " + std::to_string(options_.cycleWaitMs) +
+                                           " ms");
+      e.board = board;
+      e.command = commandName(c);
+      return done(e);
+    }
+    done(take());
+  });
+}
+
+std::optional<std::string> Session::unwrittenEdits(int board) const {
+  const int address = this->address(board);
+  const config::Registers prepared = config::preparedRegisters(m_, board);
+  const std::optional<state::ConfigBytes> written = m_.writtenConfigs.lastByWindow(address);
+  if (prepared == (written ? *written : startUpBytes())) return std::nullopt;
+  return "board " + std::to_string(board + 1) + " holds configuration edits its operator has not written";
+}
+
+Done Session::changeConfig(int board, const ConfigChange& change) {
+  if (Done d = inStack(board); !d) return d;
+  if (change.cdc && (*change.cdc < 0 || *change.cdc > 7))
+    return error(Fault::OutOfRange, "the comparator duty cycle is 0 to 7");
+  if ((change.discharge && *change.discharge >> 12) || (change.mask && *change.mask >> 12))
+    return error(Fault::OutOfRange, "cells are numbered 1 to 12");
+  if (const std::optional<std::string> edits = unwrittenEdits(board))
+    return error(Fault::ControlUnavailable, *edits);
+  const int address = this->address(board);
+  const std::optional<state::ConfigBytes> last = m_.writtenConfigs.last(address);
+  config::BoardConfig c = config::unpackRegisters(last ? *last : config::preparedRegisters(m_, board));
+  if (change.vuv || change.vov) {
+    const float u = change.vuv ? static_cast<float>(*change.vuv) : static_cast<float>(c.vuvCode * kVoltsPerThresholdCode);
+    const float o = change.vov ? static_cast<float>(*change.vov) : static_cast<float>(c.vovCode * kVoltsPerThresholdCode);
+    if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
+    c.vuvCode = config::thresholdCode(u);
+    c.vovCode = config::thresholdCode(o);
+  }
+  if (change.cdc) c.cdc = *change.cdc;
+  if (change.cell10) c.cell10 = *change.cell10;
+  if (change.lvlpl) c.lvlpl = *change.lvlpl;
+  if (change.gpio1) c.gpio1 = *change.gpio1;
+  if (change.gpio2) c.gpio2 = *change.gpio2;
+  if (change.discharge) c.discharge = cellsOfMask(*change.discharge);
+  if (change.mask) c.mask = cellsOfMask(*change.mask);
+  commands::writeConfigAt(m_, address, config::packRegisters(c));
+  if (board == m_.stack.BRDnumber) {
+    // The selected board's read-back no longer describes its chip, as after
+    // the window's own write.
+    m_.stack.RDCFGflag = 0;
+    display::DISPLAY_RDCFG(m_);
+  }
+  return afterStep();
+}
+
+Result<DischargeOffReport> Session::dischargeOff(bool everyAddress) {
+  if (Done d = usable(); !d) return d.error();
+  DischargeOffReport report = commands::dischargeOff(m_, everyAddress);
+  if (Done d = afterStep(); !d) return d.error();
+  return report;
+}
 
 measure::FastPassResult Session::fastPass(const measure::FastPassOptions& options) {
   return measure::fastPass(m_, options);
@@ -442,6 +677,7 @@ measure::FastPassResult Session::fastPass(const measure::FastPassOptions& option
 void Session::restartDatalog() { app::restartCollection(m_); }
 
 Done Session::exportDatalog() {
+  if (Done d = operatorsOwn(); !d) return d;
   const int shownBefore = desktop_.messagesShown();
   app::exportRing(m_);
   // A workbook that cannot be written is told in a message as it fails.

@@ -7,11 +7,28 @@
 //
 // Every step returns its result or the Error that says why not (a value
 // out of range, a read that gave up after its attempts, the bridge lost);
-// nothing shows a box and nothing ends the process. Boards are numbered from 0 here (the
-// window's board index). One thread at a time.
+// nothing shows a box and nothing ends the process. Boards are numbered
+// from 0 here (the window's board index). One thread at a time: the
+// Monitor's.
+//
+// Reads address their board: they never click a board button, so the
+// selected board, the boxes and the prepared values stay as they were
+// (the displays show the selected board again afterwards). While a cycle
+// runs (OnOff = 1: the window's CONTINUOUS, a datalog, kestrav-log's pace
+// loop) the cells, temperatures and flags of a board come from the cycle's
+// next accepted reading of it; otherwise the read is the board's own,
+// addressed. A read never stops the cycle and never records a sample.
+//
+// A guest session stands on another program's Monitor (the window's, as
+// steps on its core thread: headless/CoreSession): its reads and its
+// configuration changes (changeConfig) address their board; the steps that
+// would change the operator's choices (stack size, addresses, broadcast
+// boxes, the prepared configuration, WRITE CONFIG of the prepared bytes,
+// the start buttons, the datalog) are refused with ControlUnavailable.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -19,11 +36,13 @@
 #include <vector>
 
 #include "commands/AddressDiscovery.h"
+#include "commands/DischargeOff.h"
 #include "config/StackConfig.h"
 #include "context/Clock.h"
 #include "context/Monitor.h"
 #include "headless/Console.h"
 #include "headless/HeadlessDesktop.h"
+#include "headless/ReadingWaiters.h"
 #include "measure/FastPass.h"
 #include "state/Result.h"
 
@@ -96,7 +115,28 @@ struct SessionOptions {
   bool pecMatchOnly = true;
   std::string tracePath;  // the same trace lines as --trace; none when empty
   int settleMs = 0;       // wait between a conversion start and its read
+  // How long a read waits for the cycle's next reading of its board; a
+  // whole cycle of ten boards with a datalog takes four seconds.
+  int cycleWaitMs = 10000;
 };
+
+// A configuration change from a client or a controller: the fields given
+// change, every other bit stays as the chip was last written.
+struct ConfigChange {
+  std::optional<int> cdc;  // 0..7
+  std::optional<bool> cell10, lvlpl, gpio1, gpio2;
+  std::optional<std::uint16_t> discharge, mask;  // bit n: cell n + 1
+  std::optional<double> vuv, vov;                // volts, as typed in the threshold boxes
+};
+
+// The answer of a step that may wait for the cycle: called on the
+// Monitor's thread, at once or when the reading came or the wait ran out.
+template <class T>
+using Completion = std::function<void(Result<T>)>;
+
+using commands::DischargeOffBoard;
+using commands::DischargeOffReport;
+using commands::DischargeOffVerdict;
 
 class Session {
  public:
@@ -113,6 +153,11 @@ class Session {
   // start(), so that the program first attaches what watches the monitor
   // (a trace, telemetry, its save before an end).
   Session(std::unique_ptr<link::BridgePort> port, HeadlessDesktop& desktop, context::Clock& clock);
+  // A guest on a Monitor that is already running (the window's), used on
+  // that Monitor's thread only and gone before it. Its dialogs are to be
+  // answered by desktop(), whose messages the steps turn into their
+  // failures (headless/CoreSession routes them there).
+  Session(context::Monitor& running, const SessionOptions& options);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -128,6 +173,9 @@ class Session {
   HeadlessDesktop& desktop() { return desktop_; }
   // Once the bridge is lost every step fails with Fault::BridgeLost.
   bool lost() const { return m_.ended(); }
+  bool guest() const { return guest_; }
+  // A cycle runs whose readings answer the reads (OnOff = 1).
+  bool cycleRuns() const { return m_.stack.OnOff == 1; }
 
   // Stack size 1..10 and the boards' bus addresses (0x80..0x8F).
   int boards() const { return m_.stack.CARDSTACK + 1; }
@@ -137,7 +185,7 @@ class Session {
 
   // "PEC Match Only".
   bool pecMatchOnly() const { return m_.ui.Check_AUTO.value() != 0; }
-  void setPecMatchOnly(bool on);
+  Done setPecMatchOnly(bool on);
   // Broadcast choice of Check5(command) (0 PLADC .. 5 WRCFG); the window
   // carries the boxes shown over to every board it selects.
   bool broadcast(int command) const;
@@ -157,19 +205,51 @@ class Session {
 
   // WRITE CONFIG for `board`, addressed to it or broadcast to every chip.
   Done writeConfig(int board, bool broadcast);
+
+  // A client's or a controller's write: the bytes last written to the
+  // board's address (by anyone: the window's addressed or broadcast WRITE
+  // CONFIG, another client), with only the fields of `change` changed,
+  // sent addressed to that board. Refused (ControlUnavailable) while the
+  // operator holds unwritten edits for that board, that is while its
+  // prepared bytes differ from what the window last wrote to it (from the
+  // start-up values before any write). The prepared values and the boxes
+  // stay the operator's; the read-back row of the selected board is
+  // blanked when it is the one written, as after the window's own write,
+  // and shows the change at the next READ CONFIG (red where it differs
+  // from the operator's prepared bytes).
+  Done changeConfig(int board, const ConfigChange& change);
+  // The discharge switches opened and verified (commands/DischargeOff):
+  // every address written this run, or every address 0x80..0x8F.
+  // BridgeLost when the bridge went meanwhile.
+  Result<DischargeOffReport> dischargeOff(bool everyAddress);
   // The read buttons' commands with the cycle's retries (as "PEC Match
   // Only" says). Cells and temperatures start a conversion first when
   // `start`, broadcast or addressed by the broadcast choice.
+  // While a cycle runs, the configuration is read addressed between two
+  // of its steps (the cycle reads it only while a datalog collects).
   Result<ConfigReading> readConfig(int board);
   Result<CellsReading> readCells(int board, bool start);
   Result<TempsReading> readTemps(int board, bool start);
   Result<FlagsReading> readFlags(int board);
+  // The same, answering through `done`: at once when nothing runs, else
+  // when the cycle accepts its next reading of the board, or with NotTaken
+  // when none came within SessionOptions::cycleWaitMs (the forms above
+  // return ControlUnavailable then, since the cycle cannot run while they
+  // wait on its thread).
+  void readCells(int board, bool start, Completion<CellsReading> done);
+  void readTemps(int board, bool start, Completion<TempsReading> done);
+  void readFlags(int board, Completion<FlagsReading> done);
+  void readAll(Completion<std::vector<BoardSnapshot>> done);
+  // Ends the waits whose time ran out (the core thread calls it after
+  // every event; the cycle's own steps do too).
+  void expireWaits();
   // The start and poll buttons, for `board` where addressed.
   Done start(int board, Start what);
   // Each cell's status as the window classifies it ("OK", "DC", ...).
   Result<std::array<std::string, 12>> statuses(int board);
   // Every board of the stack in one fast pass (measure/FastPass): a
-  // broadcast start of each conversion, then every board's reads.
+  // broadcast start of each conversion, then every board's reads; no
+  // datalog sample. While a cycle runs: each board's next readings from it.
   Result<std::vector<BoardSnapshot>> readAll();
 
   // A configuration file's stack put into the window and written to every
@@ -212,7 +292,24 @@ class Session {
   Session(std::unique_ptr<link::BridgePort> port, std::shared_ptr<sim::Simulator> simulator,
           const SessionOptions& options);
   Done usable() const;
+  Done inStack(int board) const;
+  // A step that would change the operator's choices, on a guest.
+  Done operatorsOwn() const;
   Done selectBoard(int board);
+  // `read` run on `board` as the selected board's read runs, with
+  // BRDnumber pointed at it (and the cycle held, OnOff = 0, when
+  // `holdCycle`) and put back, the selected board's displays then shown
+  // again.
+  Done addressed(int board, bool holdCycle, const std::function<Done()>& read);
+  void showSelectedAgain();
+  // The synchronous form of a read that may wait for the cycle.
+  template <class T>
+  Result<T> now(const std::function<void(Completion<T>)>& ask);
+  template <class T>
+  void fromCycle(state::ReadCommand c, int board, std::function<T()> take, Completion<T> done);
+  Result<std::vector<BoardSnapshot>> snapshots() const;
+  // The operator's unwritten edits of `board`, as a reason; none: nothing.
+  std::optional<std::string> unwrittenEdits(int board) const;
   // The bridge still there after a step; the boxes it showed are dropped.
   Done afterStep() const;
   Done readWithRetries(int board, state::ReadCommand c, void (*read)(context::Monitor&));
@@ -233,7 +330,11 @@ class Session {
   HeadlessDesktop& desktop_;
   context::SystemClock systemClock_;
   std::shared_ptr<sim::Simulator> simulator_;
-  context::Monitor m_;
+  std::unique_ptr<context::Monitor> own_;
+  context::Monitor& m_;
+  bool guest_ = false;
+  bool script_ = false;  // Session::open's: opens the switches when it closes
+  ReadingWaiters waiters_;
   std::unique_ptr<history::Tracing> tracing_;
   SessionOptions options_;
 };

@@ -13,7 +13,7 @@ using commands::AddressFinding;
 
 Result<std::vector<AddressFinding>> Session::discover(bool adopt) {
   if (Done d = usable(); !d) return d.error();
-  std::vector<AddressFinding> found = commands::discoverAddresses(m_.link);
+  std::vector<AddressFinding> found = commands::discoverAddresses(m_);
   const bool heardNothing = std::all_of(found.begin(), found.end(),
                                         [](const AddressFinding& f) { return f.answer == AddressAnswer::Silent; });
   // Sixteen silent addresses may be a bridge that is gone rather than an

@@ -25,26 +25,35 @@ int registerCount(ReadCommand c) {
 int readTargetBoard(const BoardStack& s) { return s.OnOff == 1 ? s.BRDread : s.BRDnumber; }
 
 std::string readCommandString(const BoardStack& s, ReadCommand c) {
-  return readCommandString(s.board[readTargetBoard(s)].BRDaddress, c);
+  return readCommandStringAt(s.board[readTargetBoard(s)].BRDaddress, c);
 }
 
-std::string readCommandString(const std::string& address, ReadCommand c) {
+std::string readCommandStringAt(const std::string& address, ReadCommand c) {
   std::string out = "MSxT" + address + "T" + hexByte(commandCode(c));
   out.append(registerCount(c) + 1, 'R');  // register bytes plus the chip's PEC
   out += 'X';
   return out;
 }
 
-std::string writeConfigString(const BoardStack& s) {
-  const state::BoardRecord& b = s.board[s.BRDnumber];
-  std::string out = "MSx";
-  if (b.BCASTflag[index(Broadcastable::WRCFG)] == 1)
-    out += "T01";
-  else
-    out += "T" + b.BRDaddress + "T01";
-  for (const std::string& reg : b.CFGRset) out += "S" + reg;
+namespace {
+std::string writeConfigFrame(const std::string& head, const std::array<std::string, 6>& registers) {
+  std::string out = "MSx" + head + "T01";
+  for (const std::string& reg : registers) out += "S" + reg;
   out += 'X';
   return out;
+}
+}  // namespace
+
+std::string writeConfigString(const BoardStack& s) {
+  const state::BoardRecord& b = s.board[s.BRDnumber];
+  const bool broadcast = b.BCASTflag[index(Broadcastable::WRCFG)] == 1;
+  return writeConfigFrame(broadcast ? "" : "T" + b.BRDaddress, b.CFGRset);
+}
+
+std::string writeConfigStringAt(const std::string& address, const std::array<std::uint8_t, 6>& bytes) {
+  std::array<std::string, 6> registers;
+  for (std::size_t k = 0; k < bytes.size(); ++k) registers[k] = hexByte(bytes[k]);
+  return writeConfigFrame("T" + address, registers);
 }
 
 std::string startCommandString(const BoardStack& s, Broadcastable c) {

@@ -5,6 +5,8 @@
 // address before the command code; broadcast frames only the code. No string
 // carries a PEC byte.
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "state/BoardStack.h"
@@ -29,12 +31,18 @@ int readTargetBoard(const BoardStack& s);
 
 // The read of `c` from the board readTargetBoard(s); always addressed.
 std::string readCommandString(const BoardStack& s, ReadCommand c);
-// The same read at a bus address given as two hex digits ("83").
-std::string readCommandString(const std::string& address, ReadCommand c);
 
 // The configuration write of the selected board's CFGRset, broadcast or
 // addressed by that board's WRCFG broadcast flag.
 std::string writeConfigString(const BoardStack& s);
+
+// A read of `c` from the chip at `address` ("81"), whichever board of the
+// stack holds that address, if any.
+std::string readCommandStringAt(const std::string& address, ReadCommand c);
+
+// The configuration write of `bytes` (CFGR0..CFGR5) to the chip at
+// `address` alone: "MSxT" address "T01S" C0 "S" ... C5 "X".
+std::string writeConfigStringAt(const std::string& address, const std::array<std::uint8_t, 6>& bytes);
 
 // A conversion start or poll (PLADC, PLINT, STCVAD, STOWAD, STTMPAD),
 // broadcast or addressed by the selected board's flag for that command.

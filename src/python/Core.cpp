@@ -174,7 +174,7 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st, int b, int a) { st.run([&](Session& s) { return s.setAddress(b - 1, a); }); })
       .def_property(
           "pec_match_only", [](Stack& st) { return st.s().pecMatchOnly(); },
-          [](Stack& st, bool on) { st.s().setPecMatchOnly(on); })
+          [](Stack& st, bool on) { st.run([&](Session& s) { return s.setPecMatchOnly(on); }); })
       .def("broadcast", [](Stack& st, int c) { return st.s().broadcast(c); })
       .def("set_broadcast",
            [](Stack& st, int c, bool on) { st.run([&](Session& s) { return s.setBroadcast(c, on); }); })

@@ -10,12 +10,14 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CoreThread.h"
 #include "app/Events.h"
 #include "context/Monitor.h"
 #include "support/FakeDesktop.h"
+#include "support/HeldWindow.h"
 #include "support/ScriptedPort.h"
 
 namespace kestrav::test {
@@ -23,33 +25,6 @@ namespace {
 
 using context::Control;
 using context::Monitor;
-
-// The window's thread: keeps what the core hands over until run.
-class HeldWindow : public app::WindowThread {
- public:
-  void run(std::function<void()> call) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    calls_.push_back(std::move(call));
-  }
-  void modelPublished() override {}
-
-  std::size_t held() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return calls_.size();
-  }
-  void runHeld() {
-    std::deque<std::function<void()>> calls;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      calls.swap(calls_);
-    }
-    for (auto& c : calls) c();
-  }
-
- private:
-  std::mutex mutex_;
-  std::deque<std::function<void()>> calls_;
-};
 
 class CoreThreadTest : public ::testing::Test {
  protected:
@@ -180,6 +155,47 @@ TEST_F(CoreThreadTest, StopRunsTheLastEventAlsoWhenEventsWereQueued) {
   EXPECT_EQ(ran, (std::vector<std::string>{"box: Cancel", "last"}));
   EXPECT_EQ(identifications(), before);
   EXPECT_TRUE(desktop.messages.empty());  // the box never reached the window
+}
+
+// A step from beside the window answers its dialogs with its own desktop;
+// an urgent one runs while the window's event waits for the user's answer,
+// ahead of the step queued before it.
+TEST_F(CoreThreadTest, StepsAnswerWithTheirOwnDesktopAndAnUrgentOneRunsDuringADialog) {
+  FakeDesktop own;
+  std::vector<std::string> ran;
+  std::mutex ranMutex;
+  const auto note = [&](const char* what) {
+    std::lock_guard<std::mutex> lock(ranMutex);
+    ran.push_back(what);
+  };
+  const auto box = [](Monitor& m) {
+    m.desktop.messageBox("a box", context::kDefaultMessageTitle, context::MessageButtons::OK,
+                         context::MessageIcon::None, context::MessageAnswer::OK);
+  };
+  core.start(monitor);
+  core.post(-1, [&](Monitor& m, Control*) {
+    box(m);
+    note("window's event");
+  });
+  while (window.held() == 0) std::this_thread::yield();
+  core.postStep([&](Monitor&, Control*) { note("queued step"); }, &own);
+  core.postStep(
+      [&](Monitor& m, Control*) {
+        box(m);
+        note("urgent step");
+      },
+      &own, true);
+  const auto ranSoFar = [&] {
+    std::lock_guard<std::mutex> lock(ranMutex);
+    return ran;
+  };
+  while (ranSoFar().empty()) std::this_thread::yield();
+  EXPECT_EQ(ranSoFar(), (std::vector<std::string>{"urgent step"}));
+  EXPECT_EQ(window.held(), 1u);  // the window's box still waits for the user
+  settle();
+  EXPECT_EQ(ran, (std::vector<std::string>{"urgent step", "window's event", "queued step"}));
+  EXPECT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(own.messages.size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Which addresses answer: one RDCFG sweep of 0x80..0x8F at link level,
-// judged reply by reply.
+// Which addresses answer: one RDCFG sweep of 0x80..0x8F beside the
+// window's routines, judged reply by reply.
 
 #include <gtest/gtest.h>
 
@@ -9,39 +9,47 @@
 
 #include "ReplyText.h"
 #include "commands/AddressDiscovery.h"
-#include "support/ScriptedPort.h"
+#include "support/MonitorFixture.h"
 
 namespace kestrav::commands {
 namespace {
 
 using test::Bytes;
 using test::goodReply;
-using test::PortScript;
 using test::replyWithPec;
 
 const Bytes kConfig = {0xE0, 0x00, 0x00, 0x00, 0x5A, 0xA0};
 const std::string kSilent = "FFFF" + std::string(14, 'F');
 
+AddressAnswer judged(const std::string& reply) { return judgeConfigReply(reply).kind; }
+
 TEST(AddressDiscovery, JudgesEachReplyByItsPecAndItsOnes) {
-  EXPECT_EQ(judgeConfigReply(goodReply(kConfig)), AddressAnswer::Valid);
+  const ConfigAtReading good = judgeConfigReply(goodReply(kConfig));
+  EXPECT_EQ(good.kind, AddressAnswer::Valid);
+  EXPECT_EQ(good.bytes, (state::ConfigBytes{0xE0, 0x00, 0x00, 0x00, 0x5A, 0xA0}));
   std::string lower = goodReply({0xEA, 0xBC, 0, 0, 0, 0});
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_EQ(judgeConfigReply(lower), AddressAnswer::Valid);
+  EXPECT_EQ(judged(lower), AddressAnswer::Valid);
   // The echo of the address and command bytes is not the chip's.
-  EXPECT_EQ(judgeConfigReply("8302" + std::string(14, 'F')), AddressAnswer::Silent);
-  EXPECT_EQ(judgeConfigReply(kSilent), AddressAnswer::Silent);
-  EXPECT_EQ(judgeConfigReply(""), AddressAnswer::Silent);
-  EXPECT_EQ(judgeConfigReply("FFFFFFFF"), AddressAnswer::Silent);  // short, and ones as far as it came
+  EXPECT_EQ(judged("8302" + std::string(14, 'F')), AddressAnswer::Silent);
+  EXPECT_EQ(judged(kSilent), AddressAnswer::Silent);
+  EXPECT_EQ(judged(""), AddressAnswer::Silent);
+  EXPECT_EQ(judged("FFFFFFFF"), AddressAnswer::Silent);  // short, and ones as far as it came
 
-  EXPECT_EQ(judgeConfigReply(replyWithPec(kConfig, 0x00)), AddressAnswer::Garbled);
+  const ConfigAtReading bad = judgeConfigReply(replyWithPec(kConfig, 0x00));
+  EXPECT_EQ(bad.kind, AddressAnswer::Garbled);
+  EXPECT_EQ(bad.received, 0x00);
+  EXPECT_EQ(bad.computed, test::pecOf(kConfig));
   // Nothing that arrived may pass for a chip of all-zero registers and PEC.
-  EXPECT_EQ(judgeConfigReply("8102" + std::string(12, '0')), AddressAnswer::Garbled);
-  EXPECT_EQ(judgeConfigReply("8102E0"), AddressAnswer::Garbled);
-  EXPECT_EQ(judgeConfigReply("8102E0zz000000000000"), AddressAnswer::Garbled);
+  EXPECT_EQ(judged("8102" + std::string(12, '0')), AddressAnswer::Garbled);
+  EXPECT_EQ(judged("8102E0"), AddressAnswer::Garbled);
+  EXPECT_EQ(judged("8102zzzzzzzzzzzzzz"), AddressAnswer::Garbled);
+  EXPECT_EQ(judged("8102E0zz000000000000"), AddressAnswer::Garbled);
 }
 
 TEST(AddressDiscovery, ThreeAttemptsAtEveryAddressAndTheWindowsBuffersUntouched) {
-  auto script = std::make_shared<PortScript>();
+  test::MonitorFixture fixture;
+  auto& script = fixture.script;
   // Per address, the replies of its attempts in order; the last repeats.
   std::map<std::string, std::vector<std::string>> answers = {
       {"80", {goodReply(kConfig)}},
@@ -58,15 +66,15 @@ TEST(AddressDiscovery, ThreeAttemptsAtEveryAddressAndTheWindowsBuffersUntouched)
     const std::size_t n = asked[address]++;
     return it->second[std::min(n, it->second.size() - 1)];
   };
-  link::BridgeLink link(test::scriptedPort(script));
+  context::Monitor& m = fixture.build();
 
-  const std::vector<AddressFinding> found = discoverAddresses(link);
+  const std::vector<AddressFinding> found = discoverAddresses(m);
   ASSERT_EQ(found.size(), 16u);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(found[i].address, 0x80 + i);
   const auto at = [&](int address) { return found[address - 0x80]; };
   EXPECT_EQ(at(0x80).answer, AddressAnswer::Valid);
   EXPECT_EQ(at(0x80).attempts, 1);
-  EXPECT_EQ(at(0x80).registers, (std::array<std::uint8_t, 6>{0xE0, 0x00, 0x00, 0x00, 0x5A, 0xA0}));
+  EXPECT_EQ(at(0x80).registers, (state::ConfigBytes{0xE0, 0x00, 0x00, 0x00, 0x5A, 0xA0}));
   EXPECT_EQ(at(0x83).answer, AddressAnswer::Valid);
   EXPECT_EQ(at(0x83).attempts, 3);
   EXPECT_EQ(at(0x85).answer, AddressAnswer::Garbled);
@@ -84,8 +92,8 @@ TEST(AddressDiscovery, ThreeAttemptsAtEveryAddressAndTheWindowsBuffersUntouched)
   // One read at 0x80, three at 0x83, three at each of the fourteen others.
   EXPECT_EQ(std::count(script->ops.begin(), script->ops.end(), "read 18"), 1 + 3 + 3 * 14);
   // Nothing of it in the reply buffer the window's RDCFG works on.
-  EXPECT_EQ(link.reply(state::ReadCommand::RDCFG), std::string(18, ' '));
-  EXPECT_EQ(link.lastReceived(state::ReadCommand::RDCFG), 0u);
+  EXPECT_EQ(m.link.reply(state::ReadCommand::RDCFG), std::string(18, ' '));
+  EXPECT_EQ(m.link.lastReceived(state::ReadCommand::RDCFG), 0u);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(Session, ReadsGiveUpOrTellTheMismatchAsPecMatchOnlySays) {
   EXPECT_NE(f.received, f.computed);
   EXPECT_FALSE(s->lost());  // the session goes on
 
-  s->setPecMatchOnly(false);
+  ASSERT_TRUE(s->setPecMatchOnly(false));
   auto cells = s->readCells(0, true);
   ASSERT_TRUE(cells);
   EXPECT_FALSE(cells->pec.ok);

@@ -22,3 +22,14 @@ def sim_pty():
     finally:
         proc.terminate()
         proc.wait(timeout=10)
+
+
+@pytest.fixture
+def silent_tty():
+    """A terminal that opens but where nothing answers; its path."""
+    master, slave = os.openpty()
+    try:
+        yield os.ttyname(slave)
+    finally:
+        os.close(slave)
+        os.close(master)

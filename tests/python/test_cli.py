@@ -25,11 +25,11 @@ def test_identify_prints_the_bridges_answer():
     assert r.returncode == 0 and r.stdout.startswith("KESTRAV-2")
 
 
-def test_bad_arguments_and_a_refused_bridge():
+def test_bad_arguments_and_a_refused_bridge(silent_tty):
     for args in ([], ["snapshot"], ["frobnicate", "sim:1"], ["snapshot", "sim:1", "--boards", "11"],
                  ["snapshot", "nowhere"]):
         r = run(*args)
         assert r.returncode == 2, args
         assert r.stderr.startswith("usage:"), args
-    r = run("identify", "tty:/nonexistent/tty")
+    r = run("identify", f"tty:{silent_tty}")
     assert r.returncode == 1 and "instead of 'KESTRAV-2'" in r.stderr

@@ -202,9 +202,11 @@ def test_bad_places_and_closed_stacks():
     assert kestrav.open("sim:1").sim is not None
 
 
-def test_a_bridge_that_does_not_name_the_chip_is_refused():
+def test_a_bridge_that_does_not_name_the_chip_is_refused(silent_tty):
+    # A tty that opens and stays silent: a path that cannot be opened is not
+    # a refusal but a port that says why (BridgeUnavailable).
     with pytest.raises(kestrav.BridgeRefused) as e:
-        kestrav.open("tty:/nonexistent/tty")
+        kestrav.open(f"tty:{silent_tty}")
     assert e.value.answer.strip() == ""  # nothing heard
 
 
