@@ -4,7 +4,7 @@ namespace kestrav::commands {
 
 std::vector<AddressFinding> discoverAddresses(context::Monitor& m) {
   std::vector<AddressFinding> out;
-  for (int address = kLowestAddress; address <= kHighestAddress; ++address) {
+  for (int address = state::kLowestAddress; address <= state::kHighestAddress; ++address) {
     AddressFinding f;
     f.address = address;
     while (f.attempts < kDiscoveryAttempts && f.answer != AddressAnswer::Valid) {

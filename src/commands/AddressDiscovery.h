@@ -26,10 +26,10 @@ struct AddressFinding {
 };
 
 inline constexpr int kDiscoveryAttempts = 3;
-inline constexpr int kLowestAddress = 0x80, kHighestAddress = 0x8F;
 
-// Every address 0x80..0x8F in order. An address stops being read at its
-// first valid reply; a garbled attempt is not undone by silent ones.
+// Every address 0x80..0x8F (state::kLowestAddress..kHighestAddress) in
+// order. An address stops being read at its first valid reply; a garbled
+// attempt is not undone by silent ones.
 std::vector<AddressFinding> discoverAddresses(context::Monitor& m);
 
 // The addresses that answered with a valid PEC, in order.

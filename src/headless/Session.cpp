@@ -25,6 +25,7 @@
 #include "sim/Simulator.h"
 #include "state/ConfigBits.h"
 #include "state/HexText.h"
+#include "state/WrittenConfigs.h"
 
 namespace kestrav::headless {
 
@@ -34,7 +35,6 @@ namespace {
 
 constexpr double kVoltsPerThresholdCode = 0.024;
 constexpr int kWriteConfigCommand = 5;
-constexpr int kLowestAddress = 0x80, kHighestAddress = 0x8F;
 
 const char* commandName(ReadCommand c) {
   switch (c) {
@@ -205,10 +205,10 @@ int Session::address(int board) const {
 }
 
 Done Session::setAddress(int board, int address) {
-  if (address < kLowestAddress || address > kHighestAddress)
+  if (address < state::kLowestAddress || address > state::kHighestAddress)
     return error(Fault::OutOfRange, "a board's address is 0x80 to 0x8F");
   if (Done d = selectBoard(board); !d) return d.error();
-  app::chooseAddress(m_, address - kLowestAddress);
+  app::chooseAddress(m_, address - state::kLowestAddress);
   return afterStep();
 }
 
@@ -570,6 +570,8 @@ Done Session::addressed(int board, bool holdCycle, const std::function<Done()>& 
   state::BoardStack& s = m_.stack;
   const int selected = s.BRDnumber;
   const int onOff = s.OnOff;
+  // The cycle's own read flags, which readWithRetries sets for this read.
+  const int singleShot = s.SINGLESHOTflag, autoRestart = s.AUTORESTARTflag, skip = s.MEASURESKIPflag;
   // The read routines read BRDnumber's board while no cycle runs; pointing
   // it there is no click: no handler runs and no box changes.
   s.BRDnumber = board;
@@ -577,6 +579,9 @@ Done Session::addressed(int board, bool holdCycle, const std::function<Done()>& 
   const Done d = read();
   s.BRDnumber = selected;
   s.OnOff = onOff;
+  s.SINGLESHOTflag = singleShot;
+  s.AUTORESTARTflag = autoRestart;
+  s.MEASURESKIPflag = skip;
   if (board != selected) showSelectedAgain();
   return d;
 }

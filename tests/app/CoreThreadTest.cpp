@@ -177,7 +177,8 @@ TEST_F(CoreThreadTest, StepsAnswerWithTheirOwnDesktopAndAnUrgentOneRunsDuringADi
     box(m);
     note("window's event");
   });
-  while (window.held() == 0) std::this_thread::yield();
+  for (int i = 0; i < 20000000 && window.held() == 0; ++i) std::this_thread::yield();
+  ASSERT_EQ(window.held(), 1u);
   core.postStep([&](Monitor&, Control*) { note("queued step"); }, &own);
   core.postStep(
       [&](Monitor& m, Control*) {
@@ -189,7 +190,8 @@ TEST_F(CoreThreadTest, StepsAnswerWithTheirOwnDesktopAndAnUrgentOneRunsDuringADi
     std::lock_guard<std::mutex> lock(ranMutex);
     return ran;
   };
-  while (ranSoFar().empty()) std::this_thread::yield();
+  // Bounded only so that a core that never runs it fails instead of hanging.
+  for (int i = 0; i < 20000000 && ranSoFar().empty(); ++i) std::this_thread::yield();
   EXPECT_EQ(ranSoFar(), (std::vector<std::string>{"urgent step"}));
   EXPECT_EQ(window.held(), 1u);  // the window's box still waits for the user
   settle();

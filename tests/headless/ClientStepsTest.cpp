@@ -23,6 +23,7 @@ namespace {
 struct OperatorsView {
   int selected = 0;
   std::vector<int> boxes;
+  std::vector<std::string> buttons;  // the command buttons' captions (CONTINUOUS, START D-LOG, ...)
   std::array<std::array<std::string, 6>, 3> prepared;
 
   static OperatorsView of(const context::Monitor& m) {
@@ -33,6 +34,7 @@ struct OperatorsView {
       for (const context::Control& c : *row) v.boxes.push_back(c.value());
     for (const context::Control& c : ui.Check5) v.boxes.push_back(c.value());
     for (const context::Control& c : ui.Option1) v.boxes.push_back(c.value());
+    for (const context::Control& c : ui.Command1) v.buttons.push_back(c.caption());
     for (int b = 0; b < 3; ++b) v.prepared[b] = m.stack.board[b].CFGRset;
     return v;
   }
@@ -93,8 +95,11 @@ TEST(ClientSteps, AReadDuringACycleIsTheCyclesNextReadingOfThatBoard) {
   EXPECT_EQ(m.datalog.DATApoint - firstPoint, collectionSteps);
 
   std::optional<Result<std::vector<BoardSnapshot>>> all;
-  s.readAll([&](Result<std::vector<BoardSnapshot>> r2) { all.emplace(std::move(r2)); });
   const int pointBefore = m.datalog.DATApoint;
+  const std::size_t sentBefore = link.written.size();
+  s.readAll([&](Result<std::vector<BoardSnapshot>> r2) { all.emplace(std::move(r2)); });
+  EXPECT_FALSE(all) << "answered before the cycle read the stack";
+  EXPECT_EQ(link.written.size(), sentBefore);
   collectionSteps = 0;
   for (int tick = 0; tick < 100 && !all; ++tick) {
     if (m.stack.MEASUREflag == 3) ++collectionSteps;
@@ -105,6 +110,23 @@ TEST(ClientSteps, AReadDuringACycleIsTheCyclesNextReadingOfThatBoard) {
   ASSERT_EQ((*all)->size(), 3u);
   EXPECT_NEAR((**all)[2].cells.volts[0], 3.123, 0.002);
   EXPECT_EQ(m.datalog.DATApoint - pointBefore, collectionSteps);
+  EXPECT_EQ(OperatorsView::of(m), before);
+
+  // The configuration, which the cycle reads only for its samples, is read
+  // between two of its steps; one that gives up does not stop the cycle.
+  link.written.clear();
+  const int other = (m.stack.BRDread + 1) % 3;  // not the board the cycle reads next
+  auto config = s.readConfig(other);
+  ASSERT_TRUE(config) << config.error().text;
+  EXPECT_TRUE(config->pec.ok);
+  ASSERT_EQ(link.written.size(), 1u);
+  EXPECT_EQ(link.written[0].substr(0, 9), "MSxT8" + std::to_string(other + 1) + "T02");
+  s.simulator()->setFaultShares(1.0, 0, 0);
+  auto gaveUp = s.readConfig(other);
+  ASSERT_FALSE(gaveUp);
+  EXPECT_EQ(gaveUp.error().kind, Fault::PecGaveUp);
+  EXPECT_EQ(m.stack.OnOff, 1);
+  EXPECT_EQ(m.datalog.DATACOLLECTflag, 1);
   EXPECT_EQ(OperatorsView::of(m), before);
   m.link.setObserver(nullptr);
 }
