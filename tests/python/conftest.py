@@ -1,5 +1,6 @@
 import os
 import subprocess
+from typing import Iterator
 
 import pytest
 
@@ -25,7 +26,7 @@ def sim_pty():
 
 
 @pytest.fixture
-def silent_tty():
+def silent_tty() -> Iterator[str]:
     """A terminal that opens but where nothing answers; its path."""
     master, slave = os.openpty()
     try:
