@@ -141,8 +141,11 @@ using commands::DischargeOffVerdict;
 class Session {
  public:
   // Opens the bridge of `uri`, starts the program's model on it and asks
-  // the bridge who it is. Nothing (and the reason) when the place is not
-  // understood, the trace cannot be written or the bridge is refused.
+  // the bridge who it is (its port built by app::makePort). Nothing (and
+  // the reason) when the place is not understood, the trace cannot be
+  // written, the port cannot be opened (BridgeUnavailable: "the bridge on
+  // /dev/ttyUSB9 could not be opened: No such file or directory") or the
+  // bridge is refused.
   static Result<std::unique_ptr<Session>> open(const std::string& uri, const SessionOptions& options);
   // On a port of the caller's choice (tests); `simulator` when it plays it.
   static Result<std::unique_ptr<Session>> open(std::unique_ptr<link::BridgePort> port,
@@ -283,7 +286,8 @@ class Session {
   // its boards' addresses, and the board selected before is selected again
   // (the last board when the stack became shorter); NotTaken, and nothing
   // changed, when none or more than ten answered so. When no address
-  // answered at all the bridge is asked who it is: a bridge gone is lost.
+  // answered at all the bridge is asked who it is: a bridge gone is lost
+  // (BridgeUnavailable, with the port's reason, when it cannot be opened).
   Result<std::vector<commands::AddressFinding>> discover(bool adopt);
 
  private:
