@@ -7,6 +7,7 @@
 #include "headless/Session.h"
 #include "link/ports/SimulatedPort.h"
 #include "sim/Simulator.h"
+#include "support/ScriptedPort.h"
 
 namespace kestrav::headless {
 namespace {
@@ -143,6 +144,20 @@ TEST(SessionOpen, APortThatCannotBeOpenedGivesTheSystemsReason) {
   EXPECT_EQ(missing.error().kind, Fault::BridgeUnavailable);
   EXPECT_EQ(missing.error().text,
             "the bridge on /nonexistent/kestrav-tty could not be opened: No such file or directory");
+
+  // A port of the caller's choice: its own words.
+  auto script = std::make_shared<test::PortScript>();
+  script->unplugged = true;
+  script->openFailure = "Permission denied";
+  const auto denied = Session::open(test::scriptedPort(script), nullptr, {});
+  ASSERT_FALSE(denied);
+  EXPECT_EQ(denied.error().kind, Fault::BridgeUnavailable);
+  EXPECT_EQ(denied.error().text, "Permission denied");
+  // A port that opens and stays silent is a refusal, as it always was.
+  script->openFailure.clear();
+  const auto silent = Session::open(test::scriptedPort(script), nullptr, {});
+  ASSERT_FALSE(silent);
+  EXPECT_EQ(silent.error().kind, Fault::BridgeRefused);
 }
 
 }  // namespace
