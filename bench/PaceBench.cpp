@@ -105,10 +105,10 @@ struct Timed {
 class TimedPort : public link::BridgePort {
  public:
   TimedPort(std::unique_ptr<link::BridgePort> inner, std::vector<Timed>& log) : inner_(std::move(inner)), log_(log) {}
-  void open() override {
+  Done open() override {
     start_ = Clock::now();
     current_ = {};
-    inner_->open();
+    return inner_->open();
   }
   void setTimeouts(int r, int w) override { inner_->setTimeouts(r, w); }
   void write(std::string_view b) override {

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   history::HistoryStore history;
   history::TrafficLog traffic;
   (*watch)->showTraffic(traffic);
-  context::Monitor monitor(app::makePort(line.options), core.desktop(), clock);
+  context::Monitor monitor(app::makePort(line.options).port, core.desktop(), clock);
   (*watch)->attach(monitor, &history);
   gui::MainWindow window(core);
   windowThread.onPublished([&window] { window.render(); });

@@ -40,7 +40,7 @@ bool PortArguments::take(ArgumentReader& r, std::string& error) {
     if (!path || path->empty()) {
       error = "--port needs the path of a tty";
     } else {
-      options.port = PortKind::Serial;
+      options.kind = PortKind::Serial;
       options.path = *path;
       portGiven_ = true;
     }
@@ -69,7 +69,9 @@ bool PortArguments::take(ArgumentReader& r, std::string& error) {
       }
       options.boards = *boards;
     }
-    options.port = PortKind::Simulator;
+    options.kind = PortKind::Simulator;
+    // A program on the simulator meets the bench's timing.
+    options.pacing = SimPacing::Bench;
     simulateGiven_ = true;
     return true;
   }

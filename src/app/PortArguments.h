@@ -48,7 +48,7 @@ class PortArguments {
   // reason when they are broken, else the empty text.
   std::string check() const;
 
-  PortOptions options;
+  BridgeUri options;
 
  private:
   bool portGiven_ = false, simulateGiven_ = false, baudGiven_ = false;

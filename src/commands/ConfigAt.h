@@ -6,6 +6,7 @@
 // operator's window stays as the operator left it.
 
 #include <optional>
+#include <string_view>
 
 #include "context/Monitor.h"
 #include "state/WrittenConfigs.h"
@@ -26,7 +27,15 @@ struct ConfigAtReading {
   int received = 0, computed = 0;  // the reply's PEC and the one computed over its bytes
 };
 
+// What one RDCFG reply (the characters that arrived) says of its chip.
+// Strict where the window's cutting is lenient (a missing or stray
+// character reads as 0 there): only two hex digits are a byte, so an empty
+// or stray reply never passes for a chip of all-zero registers and PEC.
+ConfigAtReading judgeConfigReply(std::string_view reply);
+
 // One RDCFG of the chip at `address`, checked against its PEC; no retry.
+// The reply is the caller's alone: the window's RDCFG reply buffer keeps
+// what the window's own reads left in it.
 ConfigAtReading readConfigAt(context::Monitor& m, int address);
 
 // Where the window's own WRITE CONFIG records what it sent: addressed, the

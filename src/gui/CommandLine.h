@@ -15,7 +15,7 @@ namespace kestrav::gui {
 
 using app::kMaxSimulatedBoards;
 using app::PortKind;
-using Options = app::PortOptions;
+using Options = app::BridgeUri;
 
 enum class Action { Run, Help, Version, Error };
 

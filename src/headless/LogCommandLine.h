@@ -17,7 +17,7 @@ namespace kestrav::headless {
 enum class LogPace { Window, Fast };
 
 struct LogOptions {
-  app::PortOptions port;
+  app::BridgeUri port;
   int boards = 0;           // 1..10, the stack size chosen in Combo1; 0: the --config file's
   double seconds = 0.0;     // wall-clock time of collection
   std::string secondsText;  // T as given, typed at the interval prompt

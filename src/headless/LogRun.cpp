@@ -85,7 +85,7 @@ int TimedCollection::run() {
     if (Clock::now() >= end_) break;
     const bool sample = pace_->step(s_);
     if (s_.lost()) {
-      tellEnd(app::refusalLine(kProgram, app::portName(o_.port), s_.identification()));
+      tellEnd(app::refusalLine(kProgram, app::portName(o_.port), s_.identification(), s_.lastPortOpen()));
       return s_.exitStatus();
     }
     if (sample) ++figures_.samples;
@@ -156,7 +156,7 @@ std::optional<int> setUpCollection(Session& s, const LogOptions& o,
   const auto ended = [&](const Done& d, const std::string& about = "") {
     const Error& f = d.error();
     console.line(f.kind == Fault::BridgeLost || f.kind == Fault::BridgeRefused
-                     ? app::refusalLine(kProgram, app::portName(o.port), s.identification())
+                     ? app::refusalLine(kProgram, app::portName(o.port), s.identification(), s.monitor().link.lastOpen())
                      : std::string(kProgram) + ": " + about + f.text);
     return kExitFailed;
   };

@@ -1,6 +1,5 @@
 #include "headless/Session.h"
 
-#include <charconv>
 #include <set>
 #include <chrono>
 #include <thread>
@@ -23,9 +22,6 @@
 #include "display/ReadingDisplays.h"
 #include "headless/ConfigWrite.h"
 #include "history/Tracing.h"
-#include "link/ports/FtdiPort.h"
-#include "link/ports/SerialPort.h"
-#include "link/ports/SimulatedPort.h"
 #include "measure/FastPass.h"
 #include "sim/Simulator.h"
 #include "state/ChipFacts.h"
@@ -41,11 +37,6 @@ namespace {
 
 constexpr int kWriteConfigCommand = 5;
 
-std::optional<int> wholeNumber(std::string_view s) {
-  int v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-  return v;
 }
 
 int hexValue(const std::string& text) { return state::leadingHexValue(text); }
@@ -85,90 +76,14 @@ PecCheck pecOf(const context::Monitor& m, int board, ReadCommand c) {
 
 }  // namespace
 
-std::optional<BridgeUri> parseBridgeUri(const std::string& text, std::string& error) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string::npos) {
-    error = "\"" + text + "\" names no bridge: use sim:N, tty:PATH or ftdi:";
-    return std::nullopt;
-  }
-  const std::string scheme = text.substr(0, colon);
-  std::string rest = text.substr(colon + 1);
-  std::string query;
-  if (const std::size_t q = rest.find('?'); q != std::string::npos) {
-    query = rest.substr(q + 1);
-    rest.erase(q);
-  }
-  BridgeUri uri;
-  if (scheme == "sim") {
-    uri.kind = BridgeUri::Kind::Simulator;
-    if (!rest.empty()) {
-      const auto n = wholeNumber(rest);
-      if (!n || *n < 1 || *n > app::kMaxSimulatedBoards) {
-        error = "the simulator takes 1 to " + std::to_string(app::kMaxSimulatedBoards) + " boards, not \"" + rest + "\"";
-        return std::nullopt;
-      }
-      uri.boards = *n;
-    }
-  } else if (scheme == "tty") {
-    uri.kind = BridgeUri::Kind::Tty;
-    if (rest.empty()) {
-      error = "tty: needs the path of the serial device";
-      return std::nullopt;
-    }
-    uri.path = rest;
-  } else if (scheme == "ftdi") {
-    uri.kind = BridgeUri::Kind::Ftdi;
-  } else {
-    error = "unknown bridge \"" + scheme + ":\": use sim:N, tty:PATH or ftdi:";
-    return std::nullopt;
-  }
-  // key=value pairs joined by "&".
-  std::size_t pos = 0;
-  while (pos < query.size()) {
-    std::size_t amp = query.find('&', pos);
-    if (amp == std::string::npos) amp = query.size();
-    const std::string pair = query.substr(pos, amp - pos);
-    pos = amp + 1;
-    const std::size_t eq = pair.find('=');
-    const std::string key = pair.substr(0, eq);
-    const std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
-    const auto n = wholeNumber(value);
-    const bool sim = uri.kind == BridgeUri::Kind::Simulator;
-    if (sim && key == "realtime" && n && (*n == 0 || *n == 1)) {
-      uri.realTime = *n == 1;
-    } else if (sim && key == "seed" && n && *n >= 0) {
-      uri.seed = static_cast<std::uint32_t>(*n);
-    } else if (uri.kind == BridgeUri::Kind::Tty && key == "baud" && n && *n > 0) {
-      uri.baud = *n;
-    } else {
-      error = "\"" + pair + "\" is not an option of " + scheme + ":";
-      return std::nullopt;
-    }
-  }
-  return uri;
-}
-
 Result<std::unique_ptr<Session>> Session::open(const std::string& uriText, const SessionOptions& options) {
-  std::string problem;
-  const std::optional<BridgeUri> uri = parseBridgeUri(uriText, problem);
-  if (!uri) return error(Fault::OutOfRange, problem);
-  switch (uri->kind) {
-    case BridgeUri::Kind::Simulator: {
-      sim::SimOptions sim;
-      sim.boards = uri->boards;
-      sim.seed = uri->seed;
-      // The simulator answers at once unless asked to pace like the bench
-      // bridge: a 115200 Bd line behind a USB adapter's 2 ms latency timer.
-      if (uri->realTime) sim::useUsbBridgeLine(sim);
-      auto simulator = std::make_shared<sim::Simulator>(sim);
-      return open(std::make_unique<link::SimulatedPort>(simulator, uri->realTime), simulator, options);
-    }
-    case BridgeUri::Kind::Tty:
-      return open(std::make_unique<link::SerialPort>(uri->path, uri->baud), nullptr, options);
-    case BridgeUri::Kind::Ftdi:
-      break;
-  }
-  return open(std::make_unique<link::FtdiPort>(), nullptr, options);
+  const Result<app::BridgeUri> uri = app::parseBridgeUri(uriText);
+  if (!uri) return uri.error();
+  app::BuiltPort built = app::makePort(*uri);
+  Result<std::unique_ptr<Session>> s = open(std::move(built.port), std::move(built.simulator), options);
+  if (!s && s.error().kind == Fault::BridgeUnavailable)
+    return error(Fault::BridgeUnavailable, app::unavailableText(app::portName(*uri), s.error().text));
+  return s;
 }
 
 Result<std::unique_ptr<Session>> Session::open(std::unique_ptr<link::BridgePort> port,
@@ -180,7 +95,11 @@ Result<std::unique_ptr<Session>> Session::open(std::unique_ptr<link::BridgePort>
     s->tracing_ = history::Tracing::start(s->m_, options.tracePath, problem);
     if (!s->tracing_) return error(Fault::Io, problem);
   }
-  if (Done d = s->start(); !d) return d.error();
+  if (Done d = s->start(); !d) {
+    // Nothing answered because the port could not be opened: say why.
+    if (const Done& opened = s->m_.link.lastOpen(); !opened) return opened.error();
+    return d.error();
+  }
   (void)s->setPecMatchOnly(options.pecMatchOnly);
   s->script_ = true;
   return s;
@@ -824,5 +743,7 @@ const std::string& Session::datalogWorkbook() const { return m_.datalog.NewFile;
 bool Session::journalKept() const { return m_.datalog.journal.wanted; }
 
 int Session::exitStatus() const { return m_.exitStatus(); }
+
+const Done& Session::lastPortOpen() const { return m_.link.lastOpen(); }
 
 }  // namespace kestrav::headless

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/AddressDiscovery.h"
 #include "commands/DischargeOff.h"
 #include "config/StackConfig.h"
 #include "context/Clock.h"
@@ -111,19 +112,6 @@ struct BoardSnapshot {
   std::array<std::string, 12> statuses;
 };
 
-// Where the bridge is: "sim:N[?realtime=1&seed=S]", "tty:PATH[?baud=N]",
-// "ftdi:".
-struct BridgeUri {
-  enum class Kind { Simulator, Tty, Ftdi } kind = Kind::Simulator;
-  int boards = 10;
-  bool realTime = false;
-  std::uint32_t seed = 1;
-  std::string path;
-  int baud = 115200;
-};
-// The reason in `error` when the text is not such a place.
-std::optional<BridgeUri> parseBridgeUri(const std::string& text, std::string& error);
-
 struct SessionOptions {
   bool pecMatchOnly = true;
   std::string tracePath;  // the same trace lines as --trace; none when empty
@@ -154,8 +142,11 @@ using commands::DischargeOffVerdict;
 class Session {
  public:
   // Opens the bridge of `uri`, starts the program's model on it and asks
-  // the bridge who it is. Nothing (and the reason) when the place is not
-  // understood, the trace cannot be written or the bridge is refused.
+  // the bridge who it is (its port built by app::makePort). Nothing (and
+  // the reason) when the place is not understood, the trace cannot be
+  // written, the port cannot be opened (BridgeUnavailable: "the bridge on
+  // /dev/ttyUSB9 could not be opened: No such file or directory") or the
+  // bridge is refused.
   static Result<std::unique_ptr<Session>> open(const std::string& uri, const SessionOptions& options);
   // On a port of the caller's choice (tests); `simulator` when it plays it.
   static Result<std::unique_ptr<Session>> open(std::unique_ptr<link::BridgePort> port,
@@ -330,6 +321,23 @@ class Session {
   bool journalKept() const;
   // The status the program ends with once the stack ended it (lost()).
   int exitStatus() const;
+  // Why the port last failed to open, or done when it opened: what a
+  // program adds to its line when the bridge was never heard.
+  const Done& lastPortOpen() const;
+
+  // --- Discovery -----------------------------------------------------------
+  // Which addresses 0x80..0x8F answer the configuration read, three attempts
+  // each: with a valid PEC, garbled (two chips on one address) or not at
+  // all (commands/AddressDiscovery). The reads run at link level, beside the
+  // window's routines, so no reply buffer, board record, selection or box of
+  // the window changes. With `adopt`, the stack then takes the addresses that
+  // answered with a valid PEC, in order and gaps skipped, as its size and
+  // its boards' addresses, and the board selected before is selected again
+  // (the last board when the stack became shorter); NotTaken, and nothing
+  // changed, when none or more than ten answered so. When no address
+  // answered at all the bridge is asked who it is: a bridge gone is lost
+  // (BridgeUnavailable, with the port's reason, when it cannot be opened).
+  Result<std::vector<commands::AddressFinding>> discover(bool adopt);
 
  private:
   friend class SessionInternals;  // headless/SessionInternals.h

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     std::cerr << "kestrav-log: " << watch.error().text << '\n';
     return kExitUsage;
   }
-  Session session(app::makePort(line.options.port), desktop, clock);
+  Session session(app::makePort(line.options.port).port, desktop, clock);
   if (const Done watched = session.watch({(*watch)->transactions(), (*watch)->readings(), (*watch)->run()}); !watched) {
     std::cerr << "kestrav-log: " << watched.error().text << '\n';
     return kExitFailed;

@@ -12,7 +12,7 @@ BridgeLink::BridgeLink(std::unique_ptr<BridgePort> port) : port_(std::move(port)
 
 std::size_t BridgeLink::transaction(std::string_view command, int readMs, int writeMs, char* buffer,
                                     std::size_t requested) {
-  port_->open();
+  lastOpen_ = port_->open();
   port_->setTimeouts(readMs, writeMs);
   port_->write(command);
   std::size_t got = 0;
@@ -56,16 +56,21 @@ void BridgeLink::send(std::string_view command) {
 }
 
 std::size_t BridgeLink::read(ReadCommand c, std::string_view command) {
-  std::string& buffer = replies_[state::index(c)];
-  // Read into scratch space first so that only the prefix that arrived
-  // replaces the previous reply, whatever the port does with the rest.
-  std::string incoming(buffer.size(), '\0');
+  // Only the prefix that arrived replaces the previous reply, whatever the
+  // port did with the rest of its buffer.
+  const std::string incoming = readAside(c, command);
+  replies_[state::index(c)].replace(0, incoming.size(), incoming);
+  received_[state::index(c)] = incoming.size();
+  return incoming.size();
+}
+
+std::string BridgeLink::readAside(ReadCommand c, std::string_view command) {
+  std::string incoming(replyLength(c), '\0');
   const std::size_t got =
-      transaction(command, kCommandTimeoutMs, kCommandTimeoutMs, incoming.data(), buffer.size());
-  buffer.replace(0, got, incoming, 0, got);
-  received_[state::index(c)] = got;
-  report(command, incoming.data(), buffer.size(), got, c);
-  return got;
+      transaction(command, kCommandTimeoutMs, kCommandTimeoutMs, incoming.data(), incoming.size());
+  report(command, incoming.data(), incoming.size(), got, c);
+  incoming.resize(got);
+  return incoming;
 }
 
 }  // namespace kestrav::link

@@ -46,12 +46,23 @@ class BridgeLink {
   // Returns how many characters arrived.
   std::size_t read(ReadCommand c, std::string_view command);
 
+  // The same read for a step beside the window's routines (discovery): the
+  // reply (the characters that arrived, no more) is the caller's alone, and
+  // the four buffers keep what the window's reads left in them.
+  std::string readAside(ReadCommand c, std::string_view command);
+
   // The reply buffer of a read command (exactly replyLength(c) characters;
   // blank before the first reply).
   const std::string& reply(ReadCommand c) const { return replies_[state::index(c)]; }
   std::size_t lastReceived(ReadCommand c) const { return received_[state::index(c)]; }
 
   BridgePort& port() { return *port_; }
+
+  // What the port said when the last transaction opened it. The transaction
+  // itself never looks at it (a port that failed just delivers nothing);
+  // a caller that met a silent bridge reports it: "No such file or
+  // directory" says more than a blank identification.
+  const Done& lastOpen() const { return lastOpen_; }
 
   // Who hears of every transaction; nullptr (the default) for nobody. The
   // observer must outlive the link or be removed first.
@@ -66,6 +77,7 @@ class BridgeLink {
   std::unique_ptr<BridgePort> port_;
   std::array<std::string, state::kReadCommands> replies_;
   std::array<std::size_t, state::kReadCommands> received_{};
+  Done lastOpen_;
   TransactionObserver* observer_ = nullptr;
 };
 

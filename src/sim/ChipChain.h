@@ -2,6 +2,13 @@
 // The boards' shared SPI bus: every chip sees every byte; MISO is open
 // drain with a pull-up, so the bus reads the AND of what the chips drive
 // and 0xFF when nobody drives (an absent address reads as all ones).
+//
+// Two chips set to one address both answer a read and fight over MISO.
+// The model takes the AND of their bytes, bit by bit, as the pull-up and
+// two open-drain drivers give: where they send the same bytes the reply is
+// one chip's and passes its PEC (the hardware cannot tell either); where
+// their registers differ, the bytes and the two PECs mix and the reply
+// fails its PEC. chipAddresses() keeps a repeated address for this.
 
 #include <cstdint>
 #include <vector>

@@ -30,10 +30,16 @@ void Simulator::openWire(int board, int cell) {
   firmware_->chain().chip(static_cast<std::size_t>(board)).battery().breakWire(cell);
 }
 
+void Simulator::setConfig(int board, const std::array<std::uint8_t, 6>& registers) {
+  if (board < 0 || board >= boards()) return;
+  firmware_->chain().chip(static_cast<std::size_t>(board)).setConfig(registers);
+}
+
 void Simulator::setFaultShares(double corrupt, double shortShare, double drop) {
   firmware_->faults().setShares(corrupt, shortShare, drop);
 }
 
 void Simulator::unplug() { firmware_->faults().unplugNow(); }
+bool Simulator::unplugged() const { return firmware_->faults().unplugged(); }
 
 }  // namespace kestrav::sim

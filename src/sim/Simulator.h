@@ -1,6 +1,7 @@
 #pragma once
 // The bridge and its chain of KESTRAV-2 chips, played in software.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ struct OpenWire {
 
 struct SimOptions {
   int boards = 10;                  // chips on the chain (at most 15)
-  std::vector<int> addresses;       // bus address of each chip (0x80..0x8F); when given, `boards` is ignored
+  std::vector<int> addresses;       // bus address of each chip (0x80..0x8F; may repeat); when given, `boards` is ignored
   std::uint32_t seed = 1;           // the whole simulation is deterministic for a seed
   double cellVolts = 3.6;           // centre of the cell voltages
   std::vector<OpenWire> openWires;  // broken sense wires
@@ -65,10 +66,15 @@ class Simulator {
   // that is not there is left alone.
   void setCellVolts(int board, int cell, double volts);
   void openWire(int board, int cell);
+  // The configuration registers CFGR0..CFGR5 of one chip, as an earlier
+  // run left them: two boards set to one address since each was written
+  // at its own hold different bytes, and then garble each other's replies.
+  void setConfig(int board, const std::array<std::uint8_t, 6>& registers);
   // The shares of corrupted, short and dropped read replies, each 0..1.
   void setFaultShares(double corrupt, double shortShare, double drop);
   // The bridge goes silent for good, as when its cable is pulled.
   void unplug();
+  bool unplugged() const;
   int boards() const;
 
  private:

@@ -90,7 +90,7 @@ TEST_F(FtdiEmulation, IdentificationAndReadsComeBackWithValidPecs) {
 TEST_F(FtdiEmulation, ThePortSetsRateLineAndLatencyThroughControlRequests) {
   EmulatedFtdi chip;
   FtdiPort port(115200);
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   chip.withChip([](Ft232rChip& c) {
     EXPECT_NEAR(c.baud(), 115200, 115200 * 0.03);  // the nearest rate the divisor makes: 115385
     EXPECT_EQ(c.lineSettings(), 0x0008);            // 8 data bits, no parity, 1 stop bit
@@ -106,7 +106,7 @@ TEST_F(FtdiEmulation, ThePortSetsRateLineAndLatencyThroughControlRequests) {
   });
   for (int baud : {9600, 3000000}) {
     FtdiPort other(baud);
-    other.open();
+    EXPECT_TRUE(other.open().ok());
     EXPECT_NEAR(chip.withChip([](Ft232rChip& c) { return c.baud(); }), baud, baud * 0.03);
   }
 }
@@ -124,7 +124,7 @@ TEST_F(FtdiEmulation, ATransactionTakesAtLeastItsCharactersLineTime) {
 TEST_F(FtdiEmulation, AReplyLongerThanOnePacketComesWholeFromTwoPackets) {
   EmulatedFtdi chip;
   FtdiPort port;
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(1000, 1000);
   // 40 "R" tokens: 84 characters come back, the chip's 19 bytes first.
   const std::string frame = "MSxT81T04" + std::string(40, 'R') + "X";
@@ -144,7 +144,7 @@ TEST_F(FtdiEmulation, AReplyLongerThanOnePacketComesWholeFromTwoPackets) {
 TEST_F(FtdiEmulation, AnIdleChipSendsStatusOnlyPacketsEveryLatencyPeriod) {
   EmulatedFtdi chip;
   FtdiPort port;
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(60, 60);
   const std::size_t before = chip.withChip([](Ft232rChip& c) { return c.packets().size(); });
   char buffer[8];
@@ -164,12 +164,22 @@ TEST_F(FtdiEmulation, AVanishedDeviceEndsEveryTransactionQuicklyWithNothing) {
   EmulatedFtdi chip;
   BridgeLink link(std::make_unique<FtdiPort>());
   EXPECT_EQ(link.identify().substr(0, 9), "KESTRAV-2");
+  EXPECT_TRUE(link.lastOpen().ok());
   chip.unplug();
   const auto start = Clock::now();
   EXPECT_EQ(link.read(ReadCommand::RDCFG, kReadConfig), 0u);
   EXPECT_EQ(link.identify(), std::string(link::kIdentifyBufferSize, ' '));
   EXPECT_EQ(link.read(ReadCommand::RDCFG, kReadConfig), 0u);
   EXPECT_LT(Clock::now() - start, 1s);
+  // Every open since says why nothing comes (libusb's words while its list
+  // still holds the device), and a port started now finds none.
+  ASSERT_FALSE(link.lastOpen().ok());
+  EXPECT_EQ(link.lastOpen().error().kind, Fault::BridgeUnavailable);
+  EXPECT_NE(link.lastOpen().error().text, "");
+  FtdiPort fresh;
+  const Done opened = fresh.open();
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().text, "no FTDI device (USB vendor 0x0403) found");
 }
 
 // What each wait of a transaction protects against, and that a
@@ -177,7 +187,7 @@ TEST_F(FtdiEmulation, AVanishedDeviceEndsEveryTransactionQuicklyWithNothing) {
 
 // A transaction on the port as BridgeLink runs one; the reply.
 std::string transact(FtdiPort& port, const std::string& command, std::size_t count, int readMs = 1000) {
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(readMs, 1000);
   port.write(command);
   std::string reply(count, '\0');
@@ -202,7 +212,7 @@ TEST_F(FtdiEmulation, AnAnswerThatCameAfterAReadGaveUpNeverOpensTheNextReply) {
 TEST_F(FtdiEmulation, MoreThanAskedForNeverOpensTheNextReply) {
   EmulatedFtdi chip;
   FtdiPort port;
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(1000, 1000);
   port.write(kLongAnswer);
   std::this_thread::sleep_for(12ms);  // the answer has begun: its first packet holds more than 4
@@ -218,7 +228,7 @@ TEST_F(FtdiEmulation, AnAnswerOnTheLineWhenTheDeviceIsClaimedNeverOpensTheFirstR
   EmulatedFtdi chip;
   {
     FtdiPort before;  // a program that wrote and went
-    before.open();
+    EXPECT_TRUE(before.open().ok());
     before.setTimeouts(1000, 1000);
     before.write(kLongAnswer);
   }
@@ -235,7 +245,7 @@ TEST_F(FtdiEmulation, AfterAWholeAnswerTheNextTransactionOnlyPurges) {
   ASSERT_EQ(transact(port, kStartCells, 0).size(), 0u);  // a start: nothing to hear
   const auto [packets, requests] =
       chip.withChip([](Ft232rChip& c) { return std::pair(c.packets().size(), c.requests().size()); });
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   chip.withChip([&](Ft232rChip& c) {
     EXPECT_EQ(c.packets().size(), packets) << "nothing read before the command";
     ASSERT_EQ(c.requests().size(), requests + 1);

@@ -27,7 +27,10 @@ class FakePort : public link::BridgePort {
  public:
   explicit FakePort(std::shared_ptr<FakePortState> state) : state_(std::move(state)) {}
 
-  void open() override { pending_.clear(); }
+  Done open() override {
+    pending_.clear();
+    return {};
+  }
   void setTimeouts(int, int) override {}
   void write(std::string_view bytes) override {
     if (bytes != "IZ") return;

@@ -88,10 +88,10 @@ TEST(CaptionDisplay, DutyCycleDescriptionsSplitIntoTwoRowsOfThreeCells) {
 TEST(CommandLine, ChoosesTheBridge) {
   CommandLine c = parseCommandLine({});
   EXPECT_EQ(c.action, Action::Run);
-  EXPECT_EQ(c.options.port, PortKind::Ftdi);
+  EXPECT_EQ(c.options.kind, PortKind::Ftdi);
 
   c = parseCommandLine({"--port", "/dev/ttyUSB0"});
-  EXPECT_EQ(c.options.port, PortKind::Serial);
+  EXPECT_EQ(c.options.kind, PortKind::Serial);
   EXPECT_EQ(c.options.path, "/dev/ttyUSB0");
   EXPECT_EQ(c.options.baud, 115200);
 
@@ -101,7 +101,7 @@ TEST(CommandLine, ChoosesTheBridge) {
   EXPECT_EQ(c.options.baud, 9600);
 
   c = parseCommandLine({"--simulate"});
-  EXPECT_EQ(c.options.port, PortKind::Simulator);
+  EXPECT_EQ(c.options.kind, PortKind::Simulator);
   EXPECT_EQ(c.options.boards, 10);
   EXPECT_EQ(parseCommandLine({"--simulate=3"}).options.boards, 3);
   EXPECT_EQ(parseCommandLine({"--simulate", "--trace", "/tmp/t.tsv"}).tracePath, "/tmp/t.tsv");

@@ -18,7 +18,7 @@ TEST(LogCommandLine, TakesTheRunAndTheBridge) {
       {"--port", "/dev/pts/4", "--baud=9600", "--boards", "3", "--seconds=3600", "--out", out, "--vuv", "3.1",
        "--vov=4.2", "--keep-going"});
   ASSERT_EQ(c.action, LogAction::Run) << c.error;
-  EXPECT_EQ(c.options.port.port, app::PortKind::Serial);
+  EXPECT_EQ(c.options.port.kind, app::PortKind::Serial);
   EXPECT_EQ(c.options.port.path, "/dev/pts/4");
   EXPECT_EQ(c.options.port.baud, 9600);
   EXPECT_EQ(c.options.boards, 3);
@@ -30,7 +30,7 @@ TEST(LogCommandLine, TakesTheRunAndTheBridge) {
 
   c = parseLogCommandLine({"--simulate=4", "--boards", "10", "--seconds", "0.8", "--out", out});
   ASSERT_EQ(c.action, LogAction::Run) << c.error;
-  EXPECT_EQ(c.options.port.port, app::PortKind::Simulator);
+  EXPECT_EQ(c.options.port.kind, app::PortKind::Simulator);
   EXPECT_EQ(c.options.port.boards, 4);
   EXPECT_FALSE(c.options.vuv.has_value());
   EXPECT_FALSE(c.options.keepGoing);

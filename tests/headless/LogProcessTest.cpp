@@ -348,6 +348,16 @@ TEST_F(LogProcess, ARefusingBridgeEndsWithOneLineAndStatusOne) {
   EXPECT_FALSE(std::filesystem::exists(folder_.file("never.csv"))) << "the journal made ahead goes again";
 }
 
+TEST_F(LogProcess, APortThatCannotBeOpenedIsToldWithTheSystemsReason) {
+  const std::string missing = folder_.file("no-such-tty");
+  const std::string out = folder_.file("never.xls");
+  startLog({"--port", missing, "--boards", "1", "--seconds", "10", "--out", out});
+  EXPECT_EQ(exitStatus(30s), 1);
+  EXPECT_EQ(err(), "kestrav-log: the bridge on " + missing + " could not be opened: No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_FALSE(std::filesystem::exists(folder_.file("never.csv")));
+}
+
 // Before the bridge is asked anything: a folder that takes no files is
 // refused with one line, nothing written. /proc takes no new files,
 // whoever runs the test.

@@ -217,16 +217,6 @@ TEST(Session, ARefusedBridgeAndBadPlacesAreReasons) {
     ASSERT_FALSE(why) << bad;
     EXPECT_EQ(why.error().kind, Fault::OutOfRange) << bad;
   }
-  std::string error;
-  const auto tty = parseBridgeUri("tty:/dev/pts/5?baud=9600", error);
-  ASSERT_TRUE(tty);
-  EXPECT_EQ(tty->path, "/dev/pts/5");
-  EXPECT_EQ(tty->baud, 9600);
-  const auto sim = parseBridgeUri("sim:3?realtime=1&seed=9", error);
-  ASSERT_TRUE(sim);
-  EXPECT_TRUE(sim->realTime);
-  EXPECT_EQ(sim->seed, 9u);
-  EXPECT_EQ(sim->boards, 3);
 }
 
 TEST(Session, ASeedGivesTheSameReadingsEveryRun) {

@@ -44,5 +44,14 @@ TEST(FtdiPortWithoutDevice, TransactionsDeliverNothing) {
   }
 }
 
+TEST(FtdiPortWithoutDevice, OpenSaysNoDeviceWasFound) {
+  if (ftdiDevicePresent()) GTEST_SKIP() << "an FTDI device is plugged in";
+  FtdiPort port;
+  const Done opened = port.open();
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().kind, Fault::BridgeUnavailable);
+  EXPECT_EQ(opened.error().text, "no FTDI device (USB vendor 0x0403) found");
+}
+
 }  // namespace
 }  // namespace kestrav::link

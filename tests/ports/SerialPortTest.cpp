@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "link/BridgeLink.h"
 #include "link/ports/SerialPort.h"
@@ -67,7 +68,7 @@ TEST(SerialPortOverPty, IdentificationAndReadsComeBackWhole) {
 TEST(SerialPortOverPty, TtyIsRaw8N1AtTheChosenRate) {
   FakeBridge bridge;
   SerialPort port(bridge.path(), 9600);
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   const termios tio = bridge.hostSettings();
   EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B9600));
   EXPECT_EQ(tio.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
@@ -130,13 +131,13 @@ TEST(SerialPortOverPty, TheTailOfAShortReplyNeverOpensTheNextOne) {
     bridge.send(kConfigReply);
   });
   char buffer[18] = {};
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(50, 50);
   port.write(kReadConfig);
   EXPECT_EQ(port.read(buffer, 18), 0u);
   port.close();
 
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(3000, 50);
   port.write(kReadConfig);
   EXPECT_EQ(port.read(buffer, 18), 18u);
@@ -148,7 +149,7 @@ TEST(SerialPortOverPty, TheTailOfAShortReplyNeverOpensTheNextOne) {
 TEST(SerialPortOverPty, ReadGathersPiecesAndStopsAtItsDeadline) {
   FakeBridge bridge;
   SerialPort port(bridge.path());
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(1000, 50);
   char buffer[18] = {};
 
@@ -227,7 +228,7 @@ TEST(SerialPortWithoutDevice, EveryCallIsHarmless) {
     char buffer[42];
     std::size_t got = 99;
     EXPECT_LT(timed([&] {
-                port.open();
+                EXPECT_FALSE(port.open().ok());
                 port.setTimeouts(1000, 1000);
                 port.write(kReadConfig);
                 got = port.read(buffer, sizeof buffer);
@@ -237,6 +238,27 @@ TEST(SerialPortWithoutDevice, EveryCallIsHarmless) {
     EXPECT_EQ(got, 0u);
   }
   EXPECT_EQ(fs::file_size(plainFile), 0u);  // commands never land in a file
+}
+
+TEST(SerialPortWithoutDevice, OpenSaysWhyAndTheLinkKeepsIt) {
+  TempDir dir;
+  const fs::path plainFile = dir.path / "not-a-tty";
+  std::ofstream(plainFile).close();
+  FakeBridge bridge;
+  for (const auto& [path, baud, why] :
+       {std::tuple<std::string, int, std::string>{(dir.path / "missing").string(), 115200, "No such file or directory"},
+        {plainFile.string(), 115200, "not a tty (Inappropriate ioctl for device)"},
+        {bridge.path(), 12345, "12345 Bd is not a rate a tty can run at"}}) {
+    SCOPED_TRACE(path);
+    BridgeLink link(std::make_unique<SerialPort>(path, baud));
+    EXPECT_EQ(link.identify(), kBlankIdentification);
+    ASSERT_FALSE(link.lastOpen().ok());
+    EXPECT_EQ(link.lastOpen().error().kind, Fault::BridgeUnavailable);
+    EXPECT_EQ(link.lastOpen().error().text, why);
+  }
+  BridgeLink working(std::make_unique<SerialPort>(bridge.path()));
+  working.identify();
+  EXPECT_TRUE(working.lastOpen().ok());
 }
 
 }  // namespace

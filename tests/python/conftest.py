@@ -24,3 +24,14 @@ def sim_pty() -> Iterator[str]:
         finally:
             proc.terminate()
             proc.wait(timeout=10)
+
+
+@pytest.fixture
+def silent_tty() -> Iterator[str]:
+    """A terminal that opens but where nothing answers; its path."""
+    master, slave = os.openpty()
+    try:
+        yield os.ttyname(slave)
+    finally:
+        os.close(slave)
+        os.close(master)

@@ -26,12 +26,12 @@ def test_identify_prints_the_bridges_answer() -> None:
     assert r.returncode == 0 and r.stdout.startswith("KESTRAV-2")
 
 
-def test_bad_arguments_and_a_refused_bridge() -> None:
+def test_bad_arguments_and_a_refused_bridge(silent_tty: str) -> None:
     cases: List[List[str]] = [[], ["snapshot"], ["frobnicate", "sim:1"], ["snapshot", "sim:1", "--boards", "11"],
                               ["snapshot", "nowhere"]]
     for args in cases:
         r = run(*args)
         assert r.returncode == 2, args
         assert r.stderr.startswith("usage:"), args
-    r = run("identify", "tty:/nonexistent/tty")
+    r = run("identify", f"tty:{silent_tty}")
     assert r.returncode == 1 and "instead of 'KESTRAV-2'" in r.stderr

@@ -222,10 +222,19 @@ def test_bad_places_and_closed_stacks() -> None:
         assert simulated.sim is not None
 
 
-def test_a_bridge_that_does_not_name_the_chip_is_refused() -> None:
+def test_a_bridge_that_does_not_name_the_chip_is_refused(silent_tty: str) -> None:
+    # A tty that opens and stays silent: a path that cannot be opened is not
+    # a refusal but a port that says why (BridgeUnavailable).
     with pytest.raises(kestrav.BridgeRefused) as e:
-        kestrav.open("tty:/nonexistent/tty")
+        kestrav.open(f"tty:{silent_tty}")
     assert e.value.answer.strip() == ""  # nothing heard
+
+
+def test_a_port_that_cannot_be_opened_says_why() -> None:
+    with pytest.raises(kestrav.BridgeUnavailable, match="No such file or directory") as e:
+        kestrav.open("tty:/nonexistent/tty")
+    assert isinstance(e.value, OSError)
+    assert "/nonexistent/tty" in str(e.value)
 
 
 def test_over_kestrav_sims_pty(sim_pty: str) -> None:

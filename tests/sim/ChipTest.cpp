@@ -87,6 +87,23 @@ TEST(ChipAddressing, NobodyAtAnAddressReadsAllOnesThatFailThePec) {
   EXPECT_EQ(sim.process("MSxT04RRRX"), "FFFFFFFF");
 }
 
+TEST(ChipAddressing, TwoChipsOnOneAddressMixTheirRepliesBitByBit) {
+  SimOptions o;
+  o.addresses = {0x81, 0x83, 0x83};
+  Simulator sim(o);
+  // Alike, they cannot be told from one chip, on the bench as here.
+  EXPECT_TRUE(read(sim, 0x83, kRDCFG).pecOk());
+  // Holding different registers, they pull MISO low together: the AND.
+  sim.setConfig(1, {0xE1, 0x0F, 0x00, 0x00, 0x5A, 0xA0});
+  sim.setConfig(2, {0xE8, 0xF0, 0x00, 0x00, 0x4B, 0xA0});
+  const ReadReply r = read(sim, 0x83, kRDCFG);
+  ASSERT_TRUE(r.complete);
+  EXPECT_EQ(r.regs, (std::vector<std::uint8_t>{0xE0, 0x00, 0x00, 0x00, 0x4A, 0xA0}));
+  EXPECT_FALSE(r.pecOk());
+  // The chip alone on its address is untouched by the fight.
+  EXPECT_TRUE(read(sim, 0x81, kRDCFG).pecOk());
+}
+
 TEST(ChipCells, CellsSitNearNominalWithSpreadAndAreReproducible) {
   Simulator a(boards(2)), b(boards(2));
   a.process(startFrame(kSTCVAD));

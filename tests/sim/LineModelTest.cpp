@@ -86,7 +86,7 @@ TEST(SimulatedPortOnTheLine, ARealTimeReadWaitsForTheLineAndNoLonger) {
   SimOptions options;
   useUsbBridgeLine(options);
   link::SimulatedPort port(std::make_shared<Simulator>(options), true);
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(1000, 1000);
   const std::string frame = readFrame(0x81, kRDCV);
   const auto start = Clock::now();
@@ -98,7 +98,7 @@ TEST(SimulatedPortOnTheLine, ARealTimeReadWaitsForTheLineAndNoLonger) {
 
   // The zero-latency mode of the tests keeps answering at once.
   link::SimulatedPort instant(std::make_shared<Simulator>(options), false);
-  instant.open();
+  EXPECT_TRUE(instant.open().ok());
   instant.write(frame);
   EXPECT_EQ(instant.read(reply.data(), 42), 42u);
 }

@@ -18,12 +18,12 @@ std::string readAll(link::SimulatedPort& port, std::size_t count) {
 
 TEST(SimulatedPort, TransactionReadsItsOwnReplyOnly) {
   link::SimulatedPort port(std::make_shared<Simulator>(), false);
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(1000, 1000);
   port.write("MSxT01SE0S00S00S00S00S00X");  // answers "FF" that nobody reads
   port.close();
 
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.write(readFrame(0x81, kRDCFG));
   const std::string reply = readAll(port, 18);
   port.close();
@@ -32,9 +32,9 @@ TEST(SimulatedPort, TransactionReadsItsOwnReplyOnly) {
 
 TEST(SimulatedPort, OpenForgetsAnUnfinishedFrame) {
   link::SimulatedPort port(std::make_shared<Simulator>(), false);
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.write("MSxT81T01SE8S00S00");
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.write("S00S00S00X");
   port.write(readFrame(0x81, kRDCFG));
   EXPECT_EQ(readAll(port, 18).substr(4, 2), "E0");
@@ -42,7 +42,7 @@ TEST(SimulatedPort, OpenForgetsAnUnfinishedFrame) {
 
 TEST(SimulatedPort, ShortOfCharactersReturnsWhatArrivedInParts) {
   link::SimulatedPort port(std::make_shared<Simulator>(), false);
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   port.setTimeouts(1000, 1000);
   port.write("IZ");
   const std::string first = readAll(port, 10);
@@ -51,9 +51,20 @@ TEST(SimulatedPort, ShortOfCharactersReturnsWhatArrivedInParts) {
   EXPECT_EQ(readAll(port, 5), "");
 }
 
+TEST(SimulatedPort, OpenFailsOnlyOnceTheBridgeIsUnplugged) {
+  auto simulator = std::make_shared<Simulator>();
+  link::SimulatedPort port(simulator, false);
+  EXPECT_TRUE(port.open().ok());
+  simulator->unplug();
+  const Done opened = port.open();
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().kind, Fault::BridgeUnavailable);
+  EXPECT_EQ(opened.error().text, "the simulated bridge is unplugged");
+}
+
 TEST(SimulatedPort, BacklogIsBounded) {
   link::SimulatedPort port(std::make_shared<Simulator>(), false);
-  port.open();
+  EXPECT_TRUE(port.open().ok());
   for (int i = 0; i < 50; ++i) port.write(std::string(20'000, 'I'));
   EXPECT_EQ(readAll(port, 1'000'000).size(), link::SimulatedPort::kMaxPending);
 }

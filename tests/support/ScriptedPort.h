@@ -19,6 +19,7 @@ struct PortScript {
   std::string identity = "KESTRAV-2 BRIDGE";
   std::deque<std::string> identities;  // answers to the next identifications, before `identity`
   bool unplugged = false;              // answers nothing at all
+  std::string openFailure;             // what open() says when not empty (the port stays silent too)
   std::deque<std::string> replies;     // answers to the next non-identification writes
   std::function<std::string(const std::string&)> responder;  // used when `replies` is empty
 
@@ -33,9 +34,11 @@ class ScriptedPort : public link::BridgePort {
  public:
   explicit ScriptedPort(std::shared_ptr<PortScript> script) : s_(std::move(script)) {}
 
-  void open() override {
+  Done open() override {
     s_->ops.push_back("open");
     pending_.clear();
+    if (!s_->openFailure.empty()) return error(Fault::BridgeUnavailable, s_->openFailure);
+    return {};
   }
   void setTimeouts(int readMs, int writeMs) override {
     s_->ops.push_back("timeouts " + std::to_string(readMs) + "/" + std::to_string(writeMs));
@@ -78,7 +81,7 @@ class RecordingPort : public link::BridgePort {
  public:
   RecordingPort(std::unique_ptr<link::BridgePort> inner, std::shared_ptr<PortScript> script)
       : inner_(std::move(inner)), s_(std::move(script)) {}
-  void open() override { inner_->open(); }
+  Done open() override { return inner_->open(); }
   void setTimeouts(int readMs, int writeMs) override { inner_->setTimeouts(readMs, writeMs); }
   void write(std::string_view bytes) override {
     s_->written.emplace_back(bytes);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace kestrav::link {
 
@@ -22,6 +23,10 @@ constexpr int kQuietMs = 5;
 // the read's own deadline, so that it never runs out before the chip's
 // answer: a transfer that still times out means the chip stopped answering.
 constexpr int kUsbSlackMs = 10 * kLatencyMs;
+
+constexpr const char* kNoDevice = "no FTDI device (USB vendor 0x0403) found";
+
+Error unavailable(std::string why) { return error(Fault::BridgeUnavailable, std::move(why)); }
 
 int remainingMs(FtdiPort::Clock::time_point deadline) {
   const auto left = deadline - FtdiPort::Clock::now();
@@ -48,32 +53,38 @@ FtdiPort::~FtdiPort() {
   if (ctx_ != nullptr) ftdi_free(ctx_);
 }
 
-bool FtdiPort::connect() {
-  if (baud_ <= 0) return false;  // never a rate the chip can make
+Done FtdiPort::connect() {
+  if (baud_ <= 0) return unavailable(std::to_string(baud_) + " Bd is not a rate the FTDI chip can make");
   if (ctx_ == nullptr && !noUsb_) {
     ctx_ = ftdi_new();  // null when libusb cannot start on this machine
     noUsb_ = ctx_ == nullptr;
   }
-  if (ctx_ == nullptr) return false;
+  if (ctx_ == nullptr) return unavailable("the USB library (libusb) could not start");
 
   libusb_device** list = nullptr;
   const ssize_t n = libusb_get_device_list(ctx_->usb_ctx, &list);
-  if (n < 0) return false;
+  if (n < 0) return unavailable(std::string("the USB devices could not be listed (") +
+                                libusb_strerror(static_cast<int>(n)) + ")");
   libusb_device* device = firstFtdiDevice(list, n);
   // Opening resets the chip, which also empties its buffers.
   const bool claimed = device != nullptr && ftdi_usb_open_dev(ctx_, device) == 0;
   libusb_free_device_list(list, 1);  // an open device keeps its own reference
+  if (device == nullptr) return unavailable(kNoDevice);
 
   opened_ = claimed && ftdi_set_baudrate(ctx_, baud_) == 0 &&  // fails for rates the chip cannot make
             ftdi_set_line_property(ctx_, BITS_8, STOP_BIT_1, NONE) == 0 &&
             ftdi_setflowctrl(ctx_, SIO_DISABLE_FLOW_CTRL) == 0 &&
             ftdi_set_latency_timer(ctx_, kLatencyMs) == 0;
+  // libftdi's words for the step that failed ("unable to claim usb device.
+  // Make sure the default FTDI driver is not in use", "libusb_open() failed").
+  const std::string why = opened_ ? "" : ftdi_get_error_string(ctx_);
   // Some failed opens leave the USB handle open; release it in every case.
   if (!opened_) ftdi_usb_close(ctx_);
   // The bridge may be in the middle of an answer to whoever had it before.
   settled_ = false;
   lineFreeAt_ = Clock::now();
-  return opened_;
+  if (!opened_) return unavailable("the FTDI device could not be opened: " + why);
+  return {};
 }
 
 void FtdiPort::disconnect() {
@@ -116,10 +127,16 @@ bool FtdiPort::discardInput() {
   return settled_ || waitForQuiet();
 }
 
-void FtdiPort::open() {
-  if (opened_ && !discardInput()) disconnect();  // unplugged since the last transaction
-  if (!opened_ && connect() && !discardInput()) disconnect();
+Done FtdiPort::open() {
   wroteSinceRead_ = false;
+  if (opened_ && !discardInput()) disconnect();  // unplugged since the last transaction
+  if (opened_) return {};
+  if (Done connected = connect(); !connected) return connected;
+  if (!discardInput()) {
+    disconnect();
+    return unavailable("the FTDI device stopped answering as it was opened");
+  }
+  return {};
 }
 
 void FtdiPort::setTimeouts(int readMs, int writeMs) {

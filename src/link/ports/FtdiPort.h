@@ -31,14 +31,16 @@ class FtdiPort : public BridgePort {
   FtdiPort(const FtdiPort&) = delete;
   FtdiPort& operator=(const FtdiPort&) = delete;
 
-  void open() override;
+  // Why not, when no device can be claimed: "no FTDI device (USB vendor
+  // 0x0403) found", or libftdi's reason for the device it found.
+  Done open() override;
   void setTimeouts(int readMs, int writeMs) override;
   void write(std::string_view bytes) override;
   std::size_t read(char* buffer, std::size_t count) override;
   void close() override;
 
  private:
-  bool connect();       // claims and configures the first FTDI device
+  Done connect();       // claims and configures the first FTDI device
   void disconnect();    // releases it (also after it vanished)
   bool discardInput();  // false when the device vanished
   bool waitForQuiet();  // false when the device vanished

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -48,6 +49,8 @@ int remainingMs(Clock::time_point deadline) {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
+Error unavailable(std::string why) { return error(Fault::BridgeUnavailable, std::move(why)); }
+
 bool hungUp(const pollfd& p) { return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
 }  // namespace
@@ -64,17 +67,18 @@ void SerialPort::drop() {
   fd_ = -1;
 }
 
-void SerialPort::openDevice() {
+Done SerialPort::openDevice() {
   const std::optional<speed_t> speed = termiosSpeed(baud_);
-  if (!speed) return;
+  if (!speed) return unavailable(std::to_string(baud_) + " Bd is not a rate a tty can run at");
   // O_NONBLOCK: neither the open nor any later read or write may wait for
   // carrier or for room; every wait goes through poll() with a deadline.
   const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return unavailable(std::strerror(errno));
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) {  // not a tty: never write commands into it
+    const int why = errno;
     ::close(fd);
-    return;
+    return unavailable(std::string("not a tty (") + std::strerror(why) + ")");
   }
   // Raw 8N1: no echo (a pty would otherwise send the commands back to the
   // bridge), no line editing, no CR/LF translation, no software or
@@ -87,10 +91,12 @@ void SerialPort::openDevice() {
   tio.c_cc[VTIME] = 0;
   if (::cfsetispeed(&tio, *speed) != 0 || ::cfsetospeed(&tio, *speed) != 0 ||
       ::tcsetattr(fd, TCSANOW, &tio) != 0) {
+    const int why = errno;
     ::close(fd);
-    return;
+    return unavailable(std::string("the line settings were refused (") + std::strerror(why) + ")");
   }
   fd_ = fd;
+  return {};
 }
 
 bool SerialPort::discardInput() {
@@ -136,11 +142,15 @@ bool SerialPort::drainOutput(Clock::time_point deadline) {
   }
 }
 
-void SerialPort::open() {
+Done SerialPort::open() {
   if (fd_ >= 0 && !discardInput()) drop();  // the device vanished since the last transaction
-  if (fd_ >= 0) return;
-  openDevice();
-  if (fd_ >= 0 && !discardInput()) drop();
+  if (fd_ >= 0) return {};
+  if (Done opened = openDevice(); !opened) return opened;
+  if (!discardInput()) {
+    drop();
+    return unavailable("the device hung up as it was opened");
+  }
+  return {};
 }
 
 void SerialPort::setTimeouts(int readMs, int writeMs) {

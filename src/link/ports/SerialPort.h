@@ -31,7 +31,9 @@ class SerialPort : public BridgePort {
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  void open() override;
+  // Why not, when the tty cannot be opened: the system's reason
+  // ("No such file or directory", "Permission denied"), "not a tty (...)".
+  Done open() override;
   void setTimeouts(int readMs, int writeMs) override;
   void write(std::string_view bytes) override;
   std::size_t read(char* buffer, std::size_t count) override;
@@ -43,7 +45,7 @@ class SerialPort : public BridgePort {
   static bool supportsBaud(int baud);
 
  private:
-  void openDevice();
+  Done openDevice();
   bool discardInput();  // false when the device hung up
   bool waitForQuiet();  // reads and drops until the line is quiet; false when the device hung up
   bool drainOutput(std::chrono::steady_clock::time_point deadline);  // false if still queued

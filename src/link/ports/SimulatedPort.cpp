@@ -12,10 +12,12 @@ SimulatedPort::SimulatedPort(std::shared_ptr<sim::Simulator> simulator, bool rea
       realTime_(realTime),
       line_(*simulator_, realTime ? simulator_->options().line() : sim::LineSettings{}) {}
 
-void SimulatedPort::open() {
+Done SimulatedPort::open() {
   pending_.clear();
   line_.clear();
   simulator_->resetParser();
+  if (simulator_->unplugged()) return error(Fault::BridgeUnavailable, "the simulated bridge is unplugged");
+  return {};
 }
 
 void SimulatedPort::setTimeouts(int readMs, int) { readTimeoutMs_ = std::max(0, readMs); }

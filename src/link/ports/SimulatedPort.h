@@ -21,14 +21,16 @@ class SimulatedPort : public BridgePort {
   explicit SimulatedPort(std::shared_ptr<sim::Simulator> simulator, bool realTime = true);
 
   // Starts a transaction: answers nobody read are gone, and a frame the
-  // last transaction left unfinished is forgotten.
-  void open() override;
+  // last transaction left unfinished is forgotten. Fails only once the
+  // simulator's bridge is unplugged.
+  Done open() override;
   void setTimeouts(int readMs, int writeMs) override;
   void write(std::string_view bytes) override;
   std::size_t read(char* buffer, std::size_t count) override;
   void close() override;
 
   sim::Simulator& simulator() { return *simulator_; }
+  bool realTime() const { return realTime_; }
 
   // Answers are kept up to this many characters, like the bridge's FIFO.
   static constexpr std::size_t kMaxPending = 64 * 1024;
