@@ -156,7 +156,7 @@ std::optional<int> setUpCollection(Session& s, const LogOptions& o,
   const auto ended = [&](const Done& d, const std::string& about = "") {
     const Error& f = d.error();
     console.line(f.kind == Fault::BridgeLost || f.kind == Fault::BridgeRefused
-                     ? app::refusalLine(kProgram, app::portName(o.port), s.identification(), s.monitor().link.lastOpen())
+                     ? app::refusalLine(kProgram, app::portName(o.port), s.identification(), s.lastPortOpen())
                      : std::string(kProgram) + ": " + about + f.text);
     return kExitFailed;
   };

@@ -37,8 +37,6 @@ namespace {
 
 constexpr int kWriteConfigCommand = 5;
 
-}
-
 int hexValue(const std::string& text) { return state::leadingHexValue(text); }
 
 std::array<std::string, 12> statusesOf(const context::Monitor& m, int board) {

@@ -5,6 +5,7 @@
 
 #include "app/UserSteps.h"
 #include "headless/Session.h"
+#include "headless/SessionInternals.h"
 #include "link/ports/SimulatedPort.h"
 #include "sim/Simulator.h"
 #include "support/ScriptedPort.h"
@@ -44,7 +45,7 @@ struct WindowState {
 };
 
 WindowState windowOf(Session& s) {
-  context::Monitor& m = s.monitor();
+  context::Monitor& m = SessionInternals::monitor(s);
   WindowState w;
   w.boards = s.boards();
   w.selected = m.stack.BRDnumber;
@@ -61,7 +62,7 @@ TEST(SessionDiscovery, FindsGapsAndADoubledAddressAndLeavesTheWindowAsItWas) {
   Session& s = *bus.session;
   ASSERT_TRUE(s.setBoards(3));
   ASSERT_TRUE(s.readConfig(0));  // something in the read-back row and the reply buffer
-  ASSERT_TRUE(app::selectBoard(s.monitor(), 1));
+  ASSERT_TRUE(app::selectBoard(SessionInternals::monitor(s), 1));
   const WindowState before = windowOf(s);
 
   const auto found = s.discover(false);
@@ -95,14 +96,14 @@ TEST(SessionDiscovery, AdoptingTakesTheAddressesThatAnsweredAndKeepsTheSelection
   bus.doubledChipsHoldDifferentBytes();
   Session& s = *bus.session;
   ASSERT_TRUE(s.setBoards(4));
-  ASSERT_TRUE(app::selectBoard(s.monitor(), 1));
+  ASSERT_TRUE(app::selectBoard(SessionInternals::monitor(s), 1));
 
   ASSERT_TRUE(s.discover(true));
   EXPECT_EQ(s.boards(), 3);
   EXPECT_EQ(s.address(0), 0x81);
   EXPECT_EQ(s.address(1), 0x84);
   EXPECT_EQ(s.address(2), 0x8A);
-  EXPECT_EQ(s.monitor().stack.BRDnumber, 1);
+  EXPECT_EQ(SessionInternals::monitor(s).stack.BRDnumber, 1);
   // The stack now reads the boards that are there.
   const auto last = s.readConfig(2);
   ASSERT_TRUE(last) << last.error().text;
@@ -110,10 +111,10 @@ TEST(SessionDiscovery, AdoptingTakesTheAddressesThatAnsweredAndKeepsTheSelection
 
   // A selection beyond the new stack falls to its last board.
   ASSERT_TRUE(s.setBoards(5));
-  ASSERT_TRUE(app::selectBoard(s.monitor(), 4));
+  ASSERT_TRUE(app::selectBoard(SessionInternals::monitor(s), 4));
   ASSERT_TRUE(s.discover(true));
   EXPECT_EQ(s.boards(), 3);
-  EXPECT_EQ(s.monitor().stack.BRDnumber, 2);
+  EXPECT_EQ(SessionInternals::monitor(s).stack.BRDnumber, 2);
 }
 
 TEST(SessionDiscovery, NothingToAdoptOrNoBridgeIsAReason) {
