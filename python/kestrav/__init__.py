@@ -17,7 +17,7 @@ from . import _core
 from ._errors import (BoardAbsent, BridgeLost, BridgeRefused, BridgeUnavailable, ConfigMismatch, ControlUnavailable,
                       Error, Locked, NotTaken, PecError)
 from ._stack import BROADCASTABLE, Board, Sim, Stack, open
-from ._types import BoardReading, Cells, Config, Flags, Pec, Snapshot, Status, Temps
+from ._types import BoardReading, Cells, Config, DischargeOff, Flags, Pec, Snapshot, Status, SwitchOpened, Temps
 
 # The programs' own version, passed to the binding by the build.
 __version__: str = _core.__version__
@@ -29,6 +29,7 @@ logging.getLogger("kestrav").addHandler(logging.NullHandler())
 __all__ = [
     "open", "Stack", "Board", "Sim", "BROADCASTABLE",
     "Cells", "Temps", "Flags", "Config", "Pec", "Snapshot", "BoardReading", "Status",
+    "DischargeOff", "SwitchOpened",
     "Error", "BridgeRefused", "BridgeLost", "BridgeUnavailable", "PecError", "BoardAbsent", "ConfigMismatch",
     "NotTaken", "ControlUnavailable", "Locked",
 ]

@@ -391,6 +391,14 @@ class Stack:
         self.board(number)
         self._s.write_config(number, True)
 
+    def discharge_off(self, every_address: bool = False) -> _types.DischargeOff:
+        """Opens every discharge switch and checks it: to each address written
+        this run (every address 0x80 to 0x8F with ``every_address``) the bytes
+        it was last written with, every discharge bit cleared, then read back.
+        Nothing of the prepared configuration changes."""
+        found = self._s.discharge_off(bool(every_address))
+        return _types.DischargeOff(tuple(_types.SwitchOpened(b.address, b.verdict, b.attempts) for b in found))
+
     def read_all(self) -> _types.Snapshot:
         """Every board's cells, temperatures, flags and statuses in one pass."""
         boards = tuple(_types.board_reading(r) for r in self._s.read_all())

@@ -120,6 +120,29 @@ class Snapshot:
     boards: Tuple[BoardReading, ...]
 
 
+@dataclass(frozen=True)
+class SwitchOpened:
+    """One address the discharge off wrote: ``verdict`` is "verified" (the
+    chip read back its configuration with every discharge switch open), "not
+    verified" (it answered, never with what was written) or "unreachable"
+    (no reply with a valid PEC); ``attempts`` the writes it took."""
+
+    address: int
+    verdict: str
+    attempts: int
+
+
+@dataclass(frozen=True)
+class DischargeOff:
+    """What :meth:`Stack.discharge_off` found, address by address, lowest first."""
+
+    boards: Tuple[SwitchOpened, ...]
+
+    @property
+    def all_verified(self) -> bool:
+        return all(b.verdict == "verified" for b in self.boards)
+
+
 def cell_set(mask: int) -> FrozenSet[int]:
     return frozenset(c for c in range(1, 13) if mask >> (c - 1) & 1)
 

@@ -262,6 +262,20 @@ PYBIND11_MODULE(_core, m) {
       .def_readonly("flags", &BoardSnapshot::flags)
       .def_readonly("statuses", &BoardSnapshot::statuses);
 
+  // What the discharge off found at each address it wrote.
+  py::class_<kestrav::commands::DischargeOffBoard>(m, "DischargeOffBoard")
+      .def_readonly("address", &kestrav::commands::DischargeOffBoard::address)
+      .def_property_readonly("verdict",
+                             [](const kestrav::commands::DischargeOffBoard& b) {
+                               switch (b.verdict) {
+                                 case kestrav::commands::DischargeOffVerdict::Verified: return "verified";
+                                 case kestrav::commands::DischargeOffVerdict::NotVerified: return "not verified";
+                                 case kestrav::commands::DischargeOffVerdict::Unreachable: break;
+                               }
+                               return "unreachable";
+                             })
+      .def_readonly("attempts", &kestrav::commands::DischargeOffBoard::attempts);
+
   py::class_<Stack>(m, "Session")
       .def(py::init<const std::string&, bool, const std::string&, int>(), py::arg("uri"), py::arg("pec_match_only"),
            py::arg("trace"), py::arg("settle_ms"))
@@ -342,6 +356,12 @@ PYBIND11_MODULE(_core, m) {
            [](Stack& st) {
              return st.run([&](Session& s) { return s.readAll(); });
            })
+      .def(
+          "discharge_off",
+          [](Stack& st, bool everyAddress) {
+            return st.run([&](Session& s) { return s.dischargeOff(everyAddress); }).boards;
+          },
+          py::arg("every_address"))
       // The simulator of a "sim:" stack; boards from 1, cells 1..12.
       .def("sim_set_cell",
            [](Stack& st, int b, int c, double v) {

@@ -277,3 +277,29 @@ def test_the_interpreter_runs_other_threads_during_transactions() -> None:
 def test_the_plugins_fixture(kestrav_stack: kestrav.Stack) -> None:
     assert kestrav_stack.boards >= 1
     assert kestrav_stack.identity.startswith("KESTRAV-2")
+
+
+# The one safety step a script shares with the programs: every discharge
+# switch opened with the bytes each chip was last written with, checked by
+# reading back, and nothing of the prepared configuration changed.
+def test_discharge_off_opens_what_was_written_and_checks_it() -> None:
+    with kestrav.open("sim:3", boards=3) as s:
+        b = s.board(2)
+        b.discharge = {1, 3}
+        b.set_thresholds(vuv=3.0, vov=4.2)
+        b.write_config(verify=True)
+        assert b.read_config().registers[1] == 0b101
+
+        done = s.discharge_off()
+        assert [(o.address, o.verdict) for o in done.boards] == [(0x82, "verified")]
+        assert done.all_verified
+        back = b.read_config()
+        assert back.registers[1] == 0 and back.registers[2] & 0x0F == 0
+        assert back.vuv == pytest.approx(3.0, abs=0.012) and back.vov == pytest.approx(4.2, abs=0.012)
+        assert b.discharge == {1, 3}  # what the window holds prepared stays
+
+        everywhere = s.discharge_off(every_address=True)
+        verdicts = {o.address: o.verdict for o in everywhere.boards}
+        assert len(verdicts) == 16
+        assert [a for a, v in verdicts.items() if v == "verified"] == [0x81, 0x82, 0x83]
+        assert not everywhere.all_verified
