@@ -89,9 +89,9 @@ Result<std::unique_ptr<Session>> Session::open(std::unique_ptr<link::BridgePort>
                                                const SessionOptions& options) {
   std::unique_ptr<Session> s(new Session(std::move(port), std::move(simulator), options));
   if (!options.tracePath.empty()) {
-    std::string problem;
-    s->tracing_ = history::Tracing::start(s->m_, options.tracePath, problem);
-    if (!s->tracing_) return error(Fault::Io, problem);
+    Result<std::unique_ptr<history::Tracing>> tracing = history::Tracing::start(s->m_, options.tracePath);
+    if (!tracing) return tracing.error();
+    s->tracing_ = std::move(*tracing);
   }
   if (Done d = s->start(); !d) {
     // Nothing answered because the port could not be opened: say why.
@@ -282,9 +282,10 @@ Done Session::setThresholds(int board, std::optional<double> vuv, std::optional<
   const state::BoardRecord& r = m_.stack.board[board];
   const float u = vuv ? static_cast<float>(*vuv) : static_cast<float>(state::thresholdVolts(r.VUVcode));
   const float o = vov ? static_cast<float>(*vov) : static_cast<float>(state::thresholdVolts(r.VOVcode));
-  if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
+  // Judged before the scope is chosen, so that a refused pair changes nothing.
+  if (Done pair = config::thresholdPair(u, o); !pair) return pair;
   app::chooseThresholdScope(m_, false);
-  app::enterThresholds(m_, u, o);
+  if (Done d = app::enterThresholds(m_, u, o); !d) return d;
   if (Done d = afterStep(); !d) return d.error();
   return thresholdsKept(board, board, u, o);
 }
@@ -293,9 +294,9 @@ Done Session::setAllThresholds(double vuv, double vov) {
   if (Done d = operatorsOwn(); !d) return d;
   if (Done d = usable(); !d) return d.error();
   const float u = static_cast<float>(vuv), o = static_cast<float>(vov);
-  if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
+  if (Done pair = config::thresholdPair(u, o); !pair) return pair;
   app::chooseThresholdScope(m_, true);
-  app::enterThresholds(m_, u, o);
+  if (Done d = app::enterThresholds(m_, u, o); !d) return d;
   if (Done d = afterStep(); !d) return d.error();
   return thresholdsKept(0, m_.stack.CARDSTACK, u, o);
 }
@@ -640,7 +641,7 @@ Done Session::changeConfig(int board, const ConfigChange& change) {
   if (change.vuv || change.vov) {
     const float u = change.vuv ? static_cast<float>(*change.vuv) : static_cast<float>(state::thresholdVolts(c.vuvCode));
     const float o = change.vov ? static_cast<float>(*change.vov) : static_cast<float>(state::thresholdVolts(c.vovCode));
-    if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
+    if (Done pair = config::thresholdPair(u, o); !pair) return pair;
     c.vuvCode = config::thresholdCode(u);
     c.vovCode = config::thresholdCode(o);
   }
