@@ -159,7 +159,7 @@ Run run(const std::string& pty, bool fast, std::chrono::seconds length) {
   context::Monitor m(std::make_unique<TimedPort>(std::make_unique<link::SerialPort>(pty), r.transactions), desktop,
                      clock);
   const std::string trace = std::string("/tmp/kestrav-pace-bench-") + (fast ? "fast" : "window") + ".trace";
-  const Result<std::unique_ptr<history::TraceWriter>> writer = history::TraceWriter::open(trace);
+  Result<std::unique_ptr<history::TraceWriter>> writer = history::TraceWriter::open(trace);
   history::TransactionTap tap(clock);
   if (writer) tap.add(**writer);
   m.link.setObserver(&tap);
@@ -191,7 +191,7 @@ Run run(const std::string& pty, bool fast, std::chrono::seconds length) {
   r.elapsed = Clock::now() - start;
   r.samples = m.datalog.DATApoint - 1;
   m.link.setObserver(nullptr);
-  writer.reset();
+  if (writer) writer->reset();  // closed before its lines are counted
   r.rdcvBoard1 = countInTrace(trace, "MSxT81T04" + std::string(19, 'R') + "X");
   return r;
 }

@@ -132,8 +132,9 @@ Session::Session(context::Monitor& running, const SessionOptions& options)
 
 Session::~Session() {
   // A script that closes its stack leaves no switch closed that a
-  // controller of its own closed.
-  if (script_) commands::openSwitchesAtEnd(m_);
+  // controller of its own closed. A board that did not verify has no one
+  // left to be told here.
+  if (script_) static_cast<void>(commands::openSwitchesAtEnd(m_));
   waiters_.detach(m_);
 }
 
@@ -539,10 +540,9 @@ Result<std::vector<BoardSnapshot>> Session::snapshots() const {
 Done Session::writeStackConfig(const config::StackConfig& c) {
   if (Done d = operatorsOwn(); !d) return d;
   if (Done d = usable(); !d) return d.error();
-  const std::string notTaken = writeConfigToStack(m_, c);
+  const Done taken = writeConfigToStack(m_, c);
   if (Done d = afterStep(); !d) return d.error();
-  if (!notTaken.empty()) return error(Fault::NotTaken, notTaken);
-  return {};
+  return taken;
 }
 
 Done Session::createDatalog(const std::string& workbook, const std::string& seconds) {
@@ -619,12 +619,13 @@ void Session::fromCycle(ReadCommand c, int board, std::function<T()> take, Compl
   });
 }
 
-std::optional<std::string> Session::unwrittenEdits(int board) const {
+Done Session::editsWritten(int board) const {
   const int address = this->address(board);
   const config::Registers prepared = config::preparedRegisters(m_, board);
   const std::optional<state::ConfigBytes> written = m_.writtenConfigs.lastByWindow(address);
-  if (prepared == (written ? *written : startUpBytes())) return std::nullopt;
-  return "board " + std::to_string(board + 1) + " holds configuration edits its operator has not written";
+  if (prepared == (written ? *written : startUpBytes())) return {};
+  return error(Fault::ControlUnavailable,
+               "board " + std::to_string(board + 1) + " holds configuration edits its operator has not written");
 }
 
 Done Session::changeConfig(int board, const ConfigChange& change) {
@@ -633,8 +634,7 @@ Done Session::changeConfig(int board, const ConfigChange& change) {
     return error(Fault::OutOfRange, "the comparator duty cycle is 0 to 7");
   if ((change.discharge && *change.discharge >> 12) || (change.mask && *change.mask >> 12))
     return error(Fault::OutOfRange, "cells are numbered 1 to 12");
-  if (const std::optional<std::string> edits = unwrittenEdits(board))
-    return error(Fault::ControlUnavailable, *edits);
+  if (Done d = editsWritten(board); !d) return d;
   const int address = this->address(board);
   const std::optional<state::ConfigBytes> last = m_.writtenConfigs.last(address);
   config::BoardConfig c = config::unpackRegisters(last ? *last : config::preparedRegisters(m_, board));

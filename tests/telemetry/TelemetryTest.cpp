@@ -100,11 +100,10 @@ TEST(JournalReader, ReadsWholeQuotedRecordsFromWhereItStopped) {
   const std::string path = (dir / "run.csv").string();
   {
     context::JournalFile f;
-    std::string reason;
-    ASSERT_TRUE(f.create(path, &reason));
-    ASSERT_TRUE(f.appendLine({"ISO TIME", "SAMPLE", "TIME STAMP"}, &reason));
+    ASSERT_TRUE(f.create(path).ok());
+    ASSERT_TRUE(f.appendLine({"ISO TIME", "SAMPLE", "TIME STAMP"}).ok());
     for (int s = 1; s <= 120; ++s)
-      ASSERT_TRUE(f.appendLine({"t" + std::to_string(s), std::to_string(s), "a, \"quoted\" stamp"}, &reason));
+      ASSERT_TRUE(f.appendLine({"t" + std::to_string(s), std::to_string(s), "a, \"quoted\" stamp"}).ok());
   }
   JournalReader r(path);
   std::vector<long long> seqs;
