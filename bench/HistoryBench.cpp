@@ -36,8 +36,9 @@ struct Cycle {
     m.ui.Combo1.setListIndex(9);
     m.ui.Command1[10].raiseClick();
     if (!observed) return;
-    std::string error;
-    if (traced) trace = history::TraceWriter::open("/tmp/kestrav-bench-trace.tsv", error);
+    if (traced) {
+      if (auto opened = history::TraceWriter::open("/tmp/kestrav-bench-trace.tsv")) trace = std::move(*opened);
+    }
     tap.add(traffic);
     if (trace) tap.add(*trace);
     m.link.setObserver(&tap);

@@ -159,10 +159,9 @@ Run run(const std::string& pty, bool fast, std::chrono::seconds length) {
   context::Monitor m(std::make_unique<TimedPort>(std::make_unique<link::SerialPort>(pty), r.transactions), desktop,
                      clock);
   const std::string trace = std::string("/tmp/kestrav-pace-bench-") + (fast ? "fast" : "window") + ".trace";
-  std::string error;
-  auto writer = history::TraceWriter::open(trace, error);
+  Result<std::unique_ptr<history::TraceWriter>> writer = history::TraceWriter::open(trace);
   history::TransactionTap tap(clock);
-  if (writer) tap.add(*writer);
+  if (writer) tap.add(**writer);
   m.link.setObserver(&tap);
 
   app::wireMainWindow(m);
@@ -192,7 +191,7 @@ Run run(const std::string& pty, bool fast, std::chrono::seconds length) {
   r.elapsed = Clock::now() - start;
   r.samples = m.datalog.DATApoint - 1;
   m.link.setObserver(nullptr);
-  writer.reset();
+  if (writer) writer->reset();  // closed before its lines are counted
   r.rdcvBoard1 = countInTrace(trace, "MSxT81T04" + std::string(19, 'R') + "X");
   return r;
 }

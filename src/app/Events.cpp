@@ -104,8 +104,8 @@ void wireMainWindow(Monitor& m) {
   // Switches a controller of this program closed of its own accord are
   // opened again on every road out that still reaches the bridge.
   m.openSwitchesBeforeEnd = [](Monitor& mon) {
-    if (const std::optional<std::string> note = commands::openSwitchesAtEnd(mon))
-      mon.endNote += (mon.endNote.empty() ? "" : "; ") + *note;
+    if (const Done opened = commands::openSwitchesAtEnd(mon); !opened)
+      mon.endNote += (mon.endNote.empty() ? "" : "; ") + opened.error().text;
   };
 }
 

@@ -33,40 +33,32 @@ std::optional<int> positiveNumber(std::string_view s) {
   return value;
 }
 
-bool PortArguments::take(ArgumentReader& r, std::string& error) {
+Result<bool> PortArguments::take(ArgumentReader& r) {
   const std::string_view name = r.name();
   if (name == "--port") {
     const auto path = r.value();
-    if (!path || path->empty()) {
-      error = "--port needs the path of a tty";
-    } else {
-      options.kind = PortKind::Serial;
-      options.path = *path;
-      portGiven_ = true;
-    }
+    if (!path || path->empty()) return error(Fault::OutOfRange, "--port needs the path of a tty");
+    options.kind = PortKind::Serial;
+    options.path = *path;
+    portGiven_ = true;
     return true;
   }
   if (name == "--baud") {
     const auto text = r.value();
     const auto baud = text ? positiveNumber(*text) : std::nullopt;
-    if (!baud) {
-      error = "--baud needs a positive number";
-    } else if (!link::SerialPort::supportsBaud(*baud)) {
-      error = "--baud " + std::to_string(*baud) + " is not a rate a tty can run at";
-    } else {
-      options.baud = *baud;
-      baudGiven_ = true;
-    }
+    if (!baud) return error(Fault::OutOfRange, "--baud needs a positive number");
+    if (!link::SerialPort::supportsBaud(*baud))
+      return error(Fault::OutOfRange, "--baud " + std::to_string(*baud) + " is not a rate a tty can run at");
+    options.baud = *baud;
+    baudGiven_ = true;
     return true;
   }
   if (name == "--simulate") {
     // Only "--simulate=N": a bare --simulate never takes the next word.
     if (r.hasInlineValue()) {
       const auto boards = positiveNumber(r.arg().substr(r.arg().find('=') + 1));
-      if (!boards || *boards > kMaxSimulatedBoards) {
-        error = "--simulate=N needs N from 1 to " + std::to_string(kMaxSimulatedBoards);
-        return true;
-      }
+      if (!boards || *boards > kMaxSimulatedBoards)
+        return error(Fault::OutOfRange, "--simulate=N needs N from 1 to " + std::to_string(kMaxSimulatedBoards));
       options.boards = *boards;
     }
     options.kind = PortKind::Simulator;
@@ -78,9 +70,9 @@ bool PortArguments::take(ArgumentReader& r, std::string& error) {
   return false;
 }
 
-std::string PortArguments::check() const {
-  if (portGiven_ && simulateGiven_) return "--port and --simulate exclude each other";
-  if (baudGiven_ && !portGiven_) return "--baud applies to --port only";
+Done PortArguments::check() const {
+  if (portGiven_ && simulateGiven_) return error(Fault::OutOfRange, "--port and --simulate exclude each other");
+  if (baudGiven_ && !portGiven_) return error(Fault::OutOfRange, "--baud applies to --port only");
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/PortChoice.h"
+#include "state/Result.h"
 
 namespace kestrav::app {
 
@@ -40,13 +41,13 @@ std::optional<int> positiveNumber(std::string_view s);
 // --port PATH, --baud N, --simulate[=N].
 class PortArguments {
  public:
-  // Takes the reader's current argument when it is one of these options and
-  // returns true; a bad value leaves its reason in `error`. False (and
-  // nothing read) for any other argument.
-  bool take(ArgumentReader& r, std::string& error);
-  // The rules between the options, once every argument was read; the
-  // reason when they are broken, else the empty text.
-  std::string check() const;
+  // Takes the reader's current argument when it is one of these options:
+  // true once taken, OutOfRange with the reason for a bad value, false
+  // (and nothing read) for any other argument.
+  Result<bool> take(ArgumentReader& r);
+  // The rules between the options, once every argument was read;
+  // OutOfRange with the reason when they are broken.
+  Done check() const;
 
   BridgeUri options;
 

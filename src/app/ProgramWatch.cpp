@@ -9,19 +9,20 @@ Result<std::unique_ptr<ProgramWatch>> ProgramWatch::open(const std::string& prog
                                                           const telemetry::TelemetryOptions& telemetry,
                                                           context::Clock& clock, TellTrouble tellTrace) {
   std::unique_ptr<ProgramWatch> w(new ProgramWatch(clock));
-  std::string reason;
   if (!tracePath.empty()) {
-    w->trace_ = history::TraceWriter::open(tracePath, reason);
-    if (!w->trace_) return error(Fault::Io, reason);
+    Result<std::unique_ptr<history::TraceWriter>> trace = history::TraceWriter::open(tracePath);
+    if (!trace) return trace.error();
+    w->trace_ = std::move(*trace);
     if (!tellTrace) tellTrace = [program](const std::string& what) { std::cerr << program + ": " + what + "\n"; };
     w->trace_->onFailure(std::move(tellTrace));
     w->showTraffic(*w->trace_);
   }
   if (telemetry.broker) {
     // A second instance publishing as the same bench is refused here.
-    w->publisher_ = telemetry::Publisher::open(
-        telemetry, program, [program](const std::string& text) { std::cerr << program + ": " + text + "\n"; }, reason);
-    if (!w->publisher_) return error(Fault::Io, reason);
+    Result<std::unique_ptr<telemetry::Publisher>> publisher = telemetry::Publisher::open(
+        telemetry, program, [program](const std::string& text) { std::cerr << program + ": " + text + "\n"; });
+    if (!publisher) return publisher.error();
+    w->publisher_ = std::move(*publisher);
     w->runWatch_ = std::make_unique<telemetry::RunWatch>(*w->publisher_, program);
   }
   return w;

@@ -4,18 +4,14 @@
 
 namespace kestrav::app {
 
-bool TelemetryArguments::take(ArgumentReader& r, std::string& error) {
+Result<bool> TelemetryArguments::take(ArgumentReader& r) {
   const std::string name(r.name());
   if (name == "--mqtt") {
     const auto url = r.value();
-    telemetry::BrokerAddress address;
-    if (!url) {
-      error = "--mqtt needs the broker's URL, such as mqtt://broker.lab:1883";
-    } else if (const auto reason = telemetry::parseBrokerUrl(*url, address)) {
-      error = *reason;
-    } else {
-      options.broker = address;
-    }
+    if (!url) return error(Fault::OutOfRange, "--mqtt needs the broker's URL, such as mqtt://broker.lab:1883");
+    Result<telemetry::BrokerAddress> address = telemetry::parseBrokerUrl(*url);
+    if (!address) return address.error();
+    options.broker = *address;
     return true;
   }
   if (name == "--mqtt-discovery" && !r.hasInlineValue()) {
@@ -30,29 +26,29 @@ bool TelemetryArguments::take(ArgumentReader& r, std::string& error) {
     onlyName_ = name;
     if (name == "--mqtt-cafile") {
       if (!value || value->empty())
-        error = "--mqtt-cafile needs the path of a CA certificate file";
-      else
-        options.caFile = *value;
+        return error(Fault::OutOfRange, "--mqtt-cafile needs the path of a CA certificate file");
+      options.caFile = *value;
     } else if (name == "--bench") {
       if (!value || !telemetry::validBenchName(*value))
-        error = "--bench needs a name of letters, digits, \"-\" and \"_\"";
-      else
-        options.bench = *value;
+        return error(Fault::OutOfRange, "--bench needs a name of letters, digits, \"-\" and \"_\"");
+      options.bench = *value;
     } else {
       const auto n = value ? positiveNumber(*value) : std::nullopt;
-      if (!n)
-        error = "--mqtt-buffer needs a positive number of messages";
-      else
-        options.bufferedMessages = *n;
+      if (!n) return error(Fault::OutOfRange, "--mqtt-buffer needs a positive number of messages");
+      options.bufferedMessages = *n;
     }
     return true;
   }
   return false;
 }
 
-std::string TelemetryArguments::check() {
-  if (!options.broker) return telemetryOnlyGiven_ ? onlyName_ + " applies to --mqtt only" : std::string();
-  if (!options.caFile.empty() && !options.broker->tls) return "--mqtt-cafile applies to an mqtts:// broker only";
+Done TelemetryArguments::check() {
+  if (!options.broker) {
+    if (telemetryOnlyGiven_) return error(Fault::OutOfRange, onlyName_ + " applies to --mqtt only");
+    return {};
+  }
+  if (!options.caFile.empty() && !options.broker->tls)
+    return error(Fault::OutOfRange, "--mqtt-cafile applies to an mqtts:// broker only");
   if (options.bench.empty()) options.bench = telemetry::defaultBenchName();
   if (const char* password = std::getenv("KESTRAV_MQTT_PASSWORD")) options.password = password;
   return {};

@@ -7,19 +7,21 @@
 #include <string>
 
 #include "app/PortArguments.h"
+#include "state/Result.h"
 #include "telemetry/TelemetryOptions.h"
 
 namespace kestrav::app {
 
 class TelemetryArguments {
  public:
-  // Takes the reader's current argument when it is one of these options and
-  // returns true; a bad value leaves its reason in `error`.
-  bool take(ArgumentReader& r, std::string& error);
-  // Once every argument was read: the rules between the options (the
-  // reason when broken, else the empty text); fills in the default bench
+  // Takes the reader's current argument when it is one of these options:
+  // true once taken, OutOfRange with the reason for a bad value, false
+  // (and nothing read) for any other argument.
+  Result<bool> take(ArgumentReader& r);
+  // Once every argument was read: the rules between the options
+  // (OutOfRange with the reason when broken); fills in the default bench
   // name and the password from the environment.
-  std::string check();
+  Done check();
 
   telemetry::TelemetryOptions options;
 

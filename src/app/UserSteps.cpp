@@ -130,10 +130,10 @@ void typeThresholds(Monitor& m, const std::string& vuv, const std::string& vov) 
   }
 }
 
-const char* enterThresholds(Monitor& m, float vuv, float vov) {
-  if (const char* fault = config::thresholdPairFault(vuv, vov)) return fault;
+Done enterThresholds(Monitor& m, float vuv, float vov) {
+  if (Done pair = config::thresholdPair(vuv, vov); !pair) return pair;
   typeThresholds(m, thresholdText(vuv), thresholdText(vov));
-  return nullptr;
+  return {};
 }
 
 std::string thresholdText(float volts) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "context/Monitor.h"
+#include "state/Result.h"
 
 namespace kestrav::app {
 
@@ -52,9 +53,9 @@ void typeThreshold(Monitor& m, int box, const std::string& text);
 // so any valid pair is reached from any previous one.
 void typeThresholds(Monitor& m, const std::string& vuv, const std::string& vov);
 // The same in volts for the scope chosen: checked first by the boxes' own
-// rule; a pair they would refuse changes nothing and gives the window's
-// message. nullptr once both codes are kept.
-const char* enterThresholds(Monitor& m, float vuv, float vov);
+// rule; a pair they would refuse changes nothing and gives OutOfRange with
+// the window's message. Done once both codes are kept.
+Done enterThresholds(Monitor& m, float vuv, float vov);
 // The text typed for `volts`: the shortest digits that give back the same
 // single-precision value (the boxes read single precision), no exponent.
 std::string thresholdText(float volts);

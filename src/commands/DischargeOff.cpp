@@ -77,11 +77,11 @@ DischargeOffReport dischargeOff(context::Monitor& m, bool everyAddress) {
   return report;
 }
 
-std::optional<std::string> openSwitchesAtEnd(context::Monitor& m) {
-  if (!m.writtenConfigs.closedOnItsOwn() || m.ended()) return std::nullopt;
+Done openSwitchesAtEnd(context::Monitor& m) {
+  if (!m.writtenConfigs.closedOnItsOwn() || m.ended()) return {};
   const DischargeOffReport r = dischargeOff(m, false);
-  if (r.allVerified()) return std::nullopt;
-  return "discharge switches opened: " + describe(r);
+  if (r.allVerified()) return {};
+  return error(Fault::NotTaken, "discharge switches opened: " + describe(r));
 }
 
 std::string describe(const DischargeOffReport& r) {

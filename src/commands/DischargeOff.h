@@ -16,6 +16,7 @@
 
 #include "commands/ConfigAt.h"
 #include "context/Monitor.h"
+#include "state/Result.h"
 
 namespace kestrav::commands {
 
@@ -46,9 +47,9 @@ DischargeOffReport dischargeOff(context::Monitor& m, bool everyAddress);
 // The programs' ends: the switches opened through dischargeOff when a
 // controller of this program closed any of its own accord
 // (state::WrittenConfigs::noteClosedOnItsOwn). Nothing is sent otherwise.
-// A text for the program's last lines when a board was not verified, else
-// nothing.
-std::optional<std::string> openSwitchesAtEnd(context::Monitor& m);
+// Done when nothing was needed or every board was verified; NotTaken with
+// the text for the program's last lines when a board was not.
+Done openSwitchesAtEnd(context::Monitor& m);
 
 // "0x81 verified, 0x82 not verified, 0x83 unreachable".
 std::string describe(const DischargeOffReport& r);

@@ -122,9 +122,9 @@ BoardConfig parseBoard(const Json& v, int number) {
   const double vuv = f.number("vuv");
   const double vov = f.number("vov");
   // The rule the threshold boxes apply to a typed pair.
-  if (const char* fault = thresholdPairFault(static_cast<float>(vuv), static_cast<float>(vov)))
+  if (const Done pair = thresholdPair(static_cast<float>(vuv), static_cast<float>(vov)); !pair)
     throw Refusal{f.field("vuv") + " and " + quoted("vov"),
-                  std::string(fault) + " (vuv " + f.get("vuv").dump() + ", vov " + f.get("vov").dump() + ")"};
+                  pair.error().text + " (vuv " + f.get("vuv").dump() + ", vov " + f.get("vov").dump() + ")"};
   b.vuvCode = thresholdCode(static_cast<float>(vuv));
   b.vovCode = thresholdCode(static_cast<float>(vov));
 

@@ -24,7 +24,7 @@ constexpr float kHighestVolts = 6.12f;  // code 255
 // Written so that a NaN (from a script, never from a box) is out of range too.
 bool outOfRange(float volts) { return !(volts >= 0.0f && volts <= kHighestVolts); }
 
-void complain(Monitor& m, const char* text) {
+void complain(Monitor& m, const std::string& text) {
   m.desktop.messageBox(text, context::kDefaultMessageTitle, context::MessageButtons::OK, context::MessageIcon::Exclamation,
                        context::MessageAnswer::OK);
 }
@@ -55,13 +55,13 @@ void trimBox(context::Control& box) {
 
 int thresholdCode(float volts) { return static_cast<int>(std::nearbyint(volts / kVoltsPerCode)); }
 
-const char* thresholdPairFault(float vuv, float vov) {
-  if (outOfRange(vuv) || outOfRange(vov)) return kThresholdRangeMessage;
+Done thresholdPair(float vuv, float vov) {
+  if (outOfRange(vuv) || outOfRange(vov)) return error(Fault::OutOfRange, kThresholdRangeMessage);
   // Judged on the codes that would be stored: 4.19 V against 4.200 V is
   // below in volts but rounds to the same code, and the chip would then get
   // equal thresholds.
-  if (thresholdCode(vuv) >= thresholdCode(vov)) return kThresholdOrderMessage;
-  return nullptr;
+  if (thresholdCode(vuv) >= thresholdCode(vov)) return error(Fault::OutOfRange, kThresholdOrderMessage);
+  return {};
 }
 
 float leadingNumber(std::string_view text) {
@@ -134,8 +134,8 @@ void Text2_LostFocus(Monitor& m, int index) {
   state::BoardStack& s = m.stack;
   const float u = leadingNumber(m.ui.Text2[0].text());
   const float o = leadingNumber(m.ui.Text2[1].text());
-  if (const char* fault = thresholdPairFault(u, o)) {
-    complain(m, fault);
+  if (const Done pair = thresholdPair(u, o); !pair) {
+    complain(m, pair.error().text);
   } else {
     const int uvCode = thresholdCode(u);
     const int ovCode = thresholdCode(o);

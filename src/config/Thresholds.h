@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "context/Monitor.h"
+#include "state/Result.h"
 
 namespace kestrav::config {
 
@@ -28,11 +29,11 @@ void DISPLAY_VUV_VOV(Monitor& m);
 // even neighbour (the default rounding mode), in single precision as the
 // codes were always computed. For volts within 0.000-6.120 V only.
 int thresholdCode(float volts);
-// Why the boxes refuse the pair: the window's message (range first, then
-// order), or nullptr when both are within 0.000-6.120 V and VUV's code is
-// below VOV's. Every way into the thresholds (the boxes, the command
-// lines, scripts, configuration files) judges a pair by this one rule.
-const char* thresholdPairFault(float vuv, float vov);
+// Done when both are within 0.000-6.120 V and VUV's code is below VOV's;
+// otherwise OutOfRange with the window's message (range first, then order).
+// Every way into the thresholds (the boxes, the command lines, scripts,
+// configuration files) judges a pair by this one rule.
+Done thresholdPair(float vuv, float vov);
 
 // The number a box's text starts with ("4.2V " -> 4.2, "-1.5" -> -1.5);
 // no number at the start, or an empty text, gives 0.

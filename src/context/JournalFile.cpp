@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "files/FileCalls.h"
 
 namespace kestrav::context {
@@ -13,7 +15,7 @@ namespace {
 
 constexpr int kMostNumberedNames = 9999;
 
-std::string errnoText(int e) { return std::strerror(e); }
+Error ioError(std::string reason) { return error(Fault::Io, std::move(reason)); }
 
 }  // namespace
 
@@ -40,7 +42,7 @@ std::string numberedName(const std::string& preferred, int n) {
 
 JournalFile::~JournalFile() { close(); }
 
-bool JournalFile::create(const std::string& preferred, std::string* reason) {
+Done JournalFile::create(const std::string& preferred) {
   close();
   for (int n = 1; n <= kMostNumberedNames; ++n) {
     const std::string candidate = numberedName(preferred, n);
@@ -53,24 +55,20 @@ bool JournalFile::create(const std::string& preferred, std::string* reason) {
       // The new name must reach the disk too, or a power cut may leave a
       // journal whose lines were flushed but whose name was not.
       files::syncFolderOf(candidate);
-      return true;
+      return {};
     }
     if (errno != EEXIST) {
-      if (reason) *reason = errnoText(errno);
+      const int reason = errno;
       path_ = candidate;
-      return false;
+      return ioError(std::strerror(reason));
     }
   }
-  if (reason) *reason = "every name up to \"" + numberedName(preferred, kMostNumberedNames) + "\" is taken";
   path_ = preferred;
-  return false;
+  return ioError("every name up to \"" + numberedName(preferred, kMostNumberedNames) + "\" is taken");
 }
 
-bool JournalFile::appendLine(const std::vector<std::string>& fields, std::string* reason) {
-  if (fd_ < 0) {
-    if (reason) *reason = "the journal is not open";
-    return false;
-  }
+Done JournalFile::appendLine(const std::vector<std::string>& fields) {
+  if (fd_ < 0) return ioError("the journal is not open");
   std::string line;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';
@@ -82,15 +80,11 @@ bool JournalFile::appendLine(const std::vector<std::string>& fields, std::string
     // A full disk takes part of a line before it refuses the rest: the file
     // is cut back to its last whole line, so every reader sees whole records.
     const bool cut = ::ftruncate(fd_, length_) == 0;
-    if (reason) *reason = errnoText(error) + (cut ? "" : " (the file may end in part of a line)");
-    return false;
+    return ioError(std::strerror(error) + std::string(cut ? "" : " (the file may end in part of a line)"));
   }
   length_ += static_cast<off_t>(line.size());
-  if (!files::syncData(fd_)) {
-    if (reason) *reason = errnoText(errno);
-    return false;
-  }
-  return true;
+  if (!files::syncData(fd_)) return ioError(std::strerror(errno));
+  return {};
 }
 
 void JournalFile::close() {

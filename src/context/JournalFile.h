@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "state/Result.h"
+
 namespace kestrav::context {
 
 class JournalFile {
@@ -21,15 +23,15 @@ class JournalFile {
 
   // Creates a new file for `preferred` ("run1.csv"); when that name is
   // taken, the first free of "run1 (2).csv", "run1 (3).csv", ... An existing
-  // file is never appended to or overwritten. False with the reason when no
+  // file is never appended to or overwritten. Io with the reason when no
   // file could be created.
-  bool create(const std::string& preferred, std::string* reason);
+  Done create(const std::string& preferred);
 
-  // Writes one line of fields, quoted where needed. False with the reason
-  // when the line could not be written or flushed; the file stays open and
-  // ends with its last whole line (a line the disk took only in part is cut
-  // off again).
-  bool appendLine(const std::vector<std::string>& fields, std::string* reason);
+  // Writes one line of fields, quoted where needed. Io with the reason when
+  // the line could not be written or flushed; the file stays open and ends
+  // with its last whole line (a line the disk took only in part is cut off
+  // again).
+  Done appendLine(const std::vector<std::string>& fields);
 
   // Flushes and closes; nothing happens when no file is open.
   void close();

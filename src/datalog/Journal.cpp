@@ -79,22 +79,22 @@ std::vector<std::string> journalLine(const context::Monitor& m, int point, long 
   return fields;
 }
 
-bool openJournalAhead(context::Monitor& m, const std::string& workbook, int boards, std::string* reason) {
+Done openJournalAhead(context::Monitor& m, const std::string& workbook, int boards) {
   discardJournalAhead(m);
   endJournal(m);
   state::JournalRun& j = m.datalog.journal;
   j.boards = std::clamp(boards, 1, kMostBoards);
-  if (!m.journal.create(journalNameFor(workbook), reason)) return false;
-  if (!m.journal.appendLine(journalHeader(j.boards), reason)) {
+  if (Done created = m.journal.create(journalNameFor(workbook)); !created) return created;
+  if (Done header = m.journal.appendLine(journalHeader(j.boards)); !header) {
     const std::string path = m.journal.path();
     m.journal.close();
     ::unlink(path.c_str());
-    return false;
+    return header;
   }
   j.openedAhead = true;
   j.workbook = workbook;
   j.samples = 0;
-  return true;
+  return {};
 }
 
 void discardJournalAhead(context::Monitor& m) {
@@ -126,18 +126,16 @@ void beginJournal(context::Monitor& m) {
 void journalSample(context::Monitor& m, int point) {
   state::JournalRun& j = m.datalog.journal;
   if (!j.wanted) return;
-  std::string reason;
   if (!m.journal.isOpen()) {
     // The boards of the stack when the first sample comes; every line of
     // the file keeps that many columns.
     j.boards = std::clamp(m.stack.CARDSTACK, 0, kMostBoards - 1) + 1;
-    if (!m.journal.create(journalNameFor(j.workbook), &reason) ||
-        !m.journal.appendLine(journalHeader(j.boards), &reason))
-      return fail(m, reason);
+    if (Done created = m.journal.create(journalNameFor(j.workbook)); !created) return fail(m, created.error().text);
+    if (Done header = m.journal.appendLine(journalHeader(j.boards)); !header) return fail(m, header.error().text);
   }
   ++j.samples;
   const std::vector<std::string> line = journalLine(m, point, j.samples, j.boards, isoLocalTime(m.clock.now()));
-  if (!m.journal.appendLine(line, &reason)) return fail(m, reason);
+  if (Done written = m.journal.appendLine(line); !written) return fail(m, written.error().text);
   if (m.runObserver != nullptr) m.runObserver->sampleJournaled(m.journal.path(), j.boards, line);
 }
 

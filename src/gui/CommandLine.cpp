@@ -36,13 +36,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       c.tracePath = *path;
       continue;
     }
-    std::string error;
-    if (!port.take(r, error) && !telemetry.take(r, error)) return fail("unknown option " + std::string(r.arg()));
-    if (!error.empty()) return fail(error);
+    Result<bool> taken = port.take(r);
+    if (taken && !*taken) taken = telemetry.take(r);
+    if (!taken) return fail(taken.error().text);
+    if (!*taken) return fail("unknown option " + std::string(r.arg()));
   }
-  if (const std::string error = port.check(); !error.empty()) return fail(error);
+  if (const Done d = port.check(); !d) return fail(d.error().text);
   c.options = port.options;
-  if (const std::string error = telemetry.check(); !error.empty()) return fail(error);
+  if (const Done d = telemetry.check(); !d) return fail(d.error().text);
   c.telemetry = telemetry.options;
   return c;
 }

@@ -43,7 +43,7 @@ std::string boardName(const context::Monitor& m, int b) {
 
 }  // namespace
 
-std::string writeConfigToStack(context::Monitor& m, const config::StackConfig& c) {
+Done writeConfigToStack(context::Monitor& m, const config::StackConfig& c) {
   app::applyStackConfig(m, c);
   const int selected = m.stack.BRDnumber;
   app::chooseThresholdScope(m, false);
@@ -65,11 +65,12 @@ std::string writeConfigToStack(context::Monitor& m, const config::StackConfig& c
       failure = boardName(m, b) + " did not take the configuration: wrote " + bytesText(written) +
                 ", read back " + bytesText(*read);
   }
-  if (m.ended()) return "the bridge was lost while writing the configuration";
+  if (m.ended()) return error(Fault::NotTaken, "the bridge was lost while writing the configuration");
   app::setBroadcast(m, kWrcfg, c.broadcast[kWrcfg]);
   app::chooseThresholdScope(m, c.globalThresholds);
   app::selectBoard(m, selected);
-  return failure;
+  if (!failure.empty()) return error(Fault::NotTaken, failure);
+  return {};
 }
 
 }  // namespace kestrav::headless

@@ -6,6 +6,7 @@
 
 #include "config/StackConfig.h"
 #include "context/Monitor.h"
+#include "state/Result.h"
 
 namespace kestrav::headless {
 
@@ -17,8 +18,8 @@ namespace kestrav::headless {
 // was written. Reading back only after every write also catches two boards
 // that share an address but not a configuration. Afterwards the threshold
 // option and WRITE CONFIG's broadcast box are the file's again.
-// Returns what went wrong, naming the board; empty when every board holds
-// what the file says.
-std::string writeConfigToStack(context::Monitor& m, const config::StackConfig& c);
+// Done when every board holds what the file says; otherwise NotTaken with
+// what went wrong, naming the board.
+Done writeConfigToStack(context::Monitor& m, const config::StackConfig& c);
 
 }  // namespace kestrav::headless

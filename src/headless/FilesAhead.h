@@ -11,16 +11,17 @@
 
 #include "context/Monitor.h"
 #include "headless/LogCommandLine.h"
+#include "state/Result.h"
 
 namespace kestrav::headless {
 
-// Creates a file in `folder` and removes it again; false with the reason
-// when no file can be created there.
-using FolderProbe = std::function<bool(const std::string& folder, std::string* reason)>;
-bool canCreateFileIn(const std::string& folder, std::string* reason);
+// Creates a file in `folder` and removes it again; Io with the reason when
+// no file can be created there.
+using FolderProbe = std::function<Done(const std::string& folder)>;
+Done canCreateFileIn(const std::string& folder);
 
-// Empty when both files can be written, the journal then open; otherwise
-// the reason as one line, and nothing left behind.
-std::string prepareFiles(context::Monitor& m, const LogOptions& o, const FolderProbe& probe = canCreateFileIn);
+// Done when both files can be written, the journal then open; otherwise Io
+// with the reason as one line, and nothing left behind.
+Done prepareFiles(context::Monitor& m, const LogOptions& o, const FolderProbe& probe = canCreateFileIn);
 
 }  // namespace kestrav::headless

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/PortArguments.h"
 #include "app/TelemetryArguments.h"
@@ -58,25 +59,29 @@ bool namesAWorkbook(const std::string& path) {
   return ending == ".xls";
 }
 
-// The rules between the options once every argument was read.
-std::string checkOptions(LogOptions& o, bool boardsGiven, bool secondsGiven) {
-  if (!o.configPath.empty() && o.vuv) return "--config and --vuv/--vov do not go together: the file holds the thresholds";
-  if (!boardsGiven && o.configPath.empty()) return "--boards is needed";
-  if (!secondsGiven) return "--seconds is needed";
-  if (o.out.empty()) return "--out is needed";
-  if (o.vuv.has_value() != o.vov.has_value()) return "--vuv and --vov go together";
+// The rules between the options once every argument was read; OutOfRange
+// with the reason when one is broken.
+Done checkOptions(LogOptions& o, bool boardsGiven, bool secondsGiven) {
+  const auto refuse = [](std::string reason) { return error(Fault::OutOfRange, std::move(reason)); };
+  if (!o.configPath.empty() && o.vuv)
+    return refuse("--config and --vuv/--vov do not go together: the file holds the thresholds");
+  if (!boardsGiven && o.configPath.empty()) return refuse("--boards is needed");
+  if (!secondsGiven) return refuse("--seconds is needed");
+  if (o.out.empty()) return refuse("--out is needed");
+  if (o.vuv.has_value() != o.vov.has_value()) return refuse("--vuv and --vov go together");
   // Judged as the boxes judge the pair typed into them, on the codes the
   // chips would get: 3.001 V and 3.002 V are one code, which the boxes
   // refuse only once the run has begun writing the thresholds.
   if (o.vuv) {
-    if (const char* fault = config::thresholdPairFault(config::leadingNumber(*o.vuv), config::leadingNumber(*o.vov)))
-      return "--vuv " + *o.vuv + " --vov " + *o.vov + ": " + fault + " (in steps of 0.024 V, rounded half to even)";
+    const Done pair = config::thresholdPair(config::leadingNumber(*o.vuv), config::leadingNumber(*o.vov));
+    if (!pair)
+      return refuse("--vuv " + *o.vuv + " --vov " + *o.vov + ": " + pair.error().text +
+                    " (in steps of 0.024 V, rounded half to even)");
   }
-  if (!namesAWorkbook(o.out)) return "--out needs a workbook name ending in .xls";
+  if (!namesAWorkbook(o.out)) return refuse("--out needs a workbook name ending in .xls");
   std::error_code ec;
   const std::filesystem::path out = std::filesystem::absolute(o.out, ec);
-  if (ec || !std::filesystem::is_directory(out.parent_path(), ec))
-    return "--out " + o.out + ": no such folder";
+  if (ec || !std::filesystem::is_directory(out.parent_path(), ec)) return refuse("--out " + o.out + ": no such folder");
   o.out = out.lexically_normal().string();
   return {};
 }
@@ -100,10 +105,11 @@ LogCommandLine parseLogCommandLine(const std::vector<std::string>& args) {
       c.action = LogAction::Version;
       return c;
     }
-    std::string error;
-    if (port.take(r, error) || telemetry.take(r, error)) {
-      if (!error.empty()) return fail(error);
-    } else if (name == "--keep-going" && !r.hasInlineValue()) {
+    Result<bool> taken = port.take(r);
+    if (taken && !*taken) taken = telemetry.take(r);
+    if (!taken) return fail(taken.error().text);
+    if (*taken) continue;
+    if (name == "--keep-going" && !r.hasInlineValue()) {
       o.keepGoing = true;
     } else if (name == "--boards") {
       const auto text = r.value();
@@ -152,11 +158,11 @@ LogCommandLine parseLogCommandLine(const std::vector<std::string>& args) {
       return fail("unknown option " + std::string(r.arg()));
     }
   }
-  if (const std::string error = port.check(); !error.empty()) return fail(error);
+  if (const Done d = port.check(); !d) return fail(d.error().text);
   o.port = port.options;
-  if (const std::string error = telemetry.check(); !error.empty()) return fail(error);
+  if (const Done d = telemetry.check(); !d) return fail(d.error().text);
   o.telemetry = telemetry.options;
-  if (const std::string error = checkOptions(o, boardsGiven, secondsGiven); !error.empty()) return fail(error);
+  if (const Done d = checkOptions(o, boardsGiven, secondsGiven); !d) return fail(d.error().text);
   return c;
 }
 

@@ -196,8 +196,8 @@ int runLog(Session& s, const LogOptions& given, Console& console, StopSignals& s
     stackConfig = std::move(*read);
   }
   m.saveBeforeEnd = [&s](context::Monitor&) { return saveToWorkbook(s); };
-  if (const std::string refusal = prepareFiles(m, o); !refusal.empty()) {
-    console.line(std::string(kProgram) + ": " + refusal);
+  if (const Done prepared = prepareFiles(m, o); !prepared) {
+    console.line(std::string(kProgram) + ": " + prepared.error().text);
     return kExitUsage;
   }
   if (o.keepGoing)
@@ -213,8 +213,8 @@ int runLog(Session& s, const LogOptions& given, Console& console, StopSignals& s
   const int status = TimedCollection(s, o, console, signals).run();
   // A signal's end opened them in Monitor::end; a lost bridge is past reach.
   if (!m.ended())
-    if (const std::optional<std::string> note = commands::openSwitchesAtEnd(m))
-      console.line(std::string(kProgram) + ": " + *note);
+    if (const Done opened = commands::openSwitchesAtEnd(m); !opened)
+      console.line(std::string(kProgram) + ": " + opened.error().text);
   return status;
 }
 

@@ -89,9 +89,9 @@ Result<std::unique_ptr<Session>> Session::open(std::unique_ptr<link::BridgePort>
                                                const SessionOptions& options) {
   std::unique_ptr<Session> s(new Session(std::move(port), std::move(simulator), options));
   if (!options.tracePath.empty()) {
-    std::string problem;
-    s->tracing_ = history::Tracing::start(s->m_, options.tracePath, problem);
-    if (!s->tracing_) return error(Fault::Io, problem);
+    Result<std::unique_ptr<history::Tracing>> tracing = history::Tracing::start(s->m_, options.tracePath);
+    if (!tracing) return tracing.error();
+    s->tracing_ = std::move(*tracing);
   }
   if (Done d = s->start(); !d) {
     // Nothing answered because the port could not be opened: say why.
@@ -132,8 +132,9 @@ Session::Session(context::Monitor& running, const SessionOptions& options)
 
 Session::~Session() {
   // A script that closes its stack leaves no switch closed that a
-  // controller of its own closed.
-  if (script_) commands::openSwitchesAtEnd(m_);
+  // controller of its own closed. A board that did not verify has no one
+  // left to be told here.
+  if (script_) static_cast<void>(commands::openSwitchesAtEnd(m_));
   waiters_.detach(m_);
 }
 
@@ -282,9 +283,10 @@ Done Session::setThresholds(int board, std::optional<double> vuv, std::optional<
   const state::BoardRecord& r = m_.stack.board[board];
   const float u = vuv ? static_cast<float>(*vuv) : static_cast<float>(state::thresholdVolts(r.VUVcode));
   const float o = vov ? static_cast<float>(*vov) : static_cast<float>(state::thresholdVolts(r.VOVcode));
-  if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
+  // Judged before the scope is chosen, so that a refused pair changes nothing.
+  if (Done pair = config::thresholdPair(u, o); !pair) return pair;
   app::chooseThresholdScope(m_, false);
-  app::enterThresholds(m_, u, o);
+  if (Done d = app::enterThresholds(m_, u, o); !d) return d;
   if (Done d = afterStep(); !d) return d.error();
   return thresholdsKept(board, board, u, o);
 }
@@ -293,9 +295,9 @@ Done Session::setAllThresholds(double vuv, double vov) {
   if (Done d = operatorsOwn(); !d) return d;
   if (Done d = usable(); !d) return d.error();
   const float u = static_cast<float>(vuv), o = static_cast<float>(vov);
-  if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
+  if (Done pair = config::thresholdPair(u, o); !pair) return pair;
   app::chooseThresholdScope(m_, true);
-  app::enterThresholds(m_, u, o);
+  if (Done d = app::enterThresholds(m_, u, o); !d) return d;
   if (Done d = afterStep(); !d) return d.error();
   return thresholdsKept(0, m_.stack.CARDSTACK, u, o);
 }
@@ -538,10 +540,9 @@ Result<std::vector<BoardSnapshot>> Session::snapshots() const {
 Done Session::writeStackConfig(const config::StackConfig& c) {
   if (Done d = operatorsOwn(); !d) return d;
   if (Done d = usable(); !d) return d.error();
-  const std::string notTaken = writeConfigToStack(m_, c);
+  const Done taken = writeConfigToStack(m_, c);
   if (Done d = afterStep(); !d) return d.error();
-  if (!notTaken.empty()) return error(Fault::NotTaken, notTaken);
-  return {};
+  return taken;
 }
 
 Done Session::createDatalog(const std::string& workbook, const std::string& seconds) {
@@ -618,12 +619,13 @@ void Session::fromCycle(ReadCommand c, int board, std::function<T()> take, Compl
   });
 }
 
-std::optional<std::string> Session::unwrittenEdits(int board) const {
+Done Session::editsWritten(int board) const {
   const int address = this->address(board);
   const config::Registers prepared = config::preparedRegisters(m_, board);
   const std::optional<state::ConfigBytes> written = m_.writtenConfigs.lastByWindow(address);
-  if (prepared == (written ? *written : startUpBytes())) return std::nullopt;
-  return "board " + std::to_string(board + 1) + " holds configuration edits its operator has not written";
+  if (prepared == (written ? *written : startUpBytes())) return {};
+  return error(Fault::ControlUnavailable,
+               "board " + std::to_string(board + 1) + " holds configuration edits its operator has not written");
 }
 
 Done Session::changeConfig(int board, const ConfigChange& change) {
@@ -632,15 +634,14 @@ Done Session::changeConfig(int board, const ConfigChange& change) {
     return error(Fault::OutOfRange, "the comparator duty cycle is 0 to 7");
   if ((change.discharge && *change.discharge >> 12) || (change.mask && *change.mask >> 12))
     return error(Fault::OutOfRange, "cells are numbered 1 to 12");
-  if (const std::optional<std::string> edits = unwrittenEdits(board))
-    return error(Fault::ControlUnavailable, *edits);
+  if (Done d = editsWritten(board); !d) return d;
   const int address = this->address(board);
   const std::optional<state::ConfigBytes> last = m_.writtenConfigs.last(address);
   config::BoardConfig c = config::unpackRegisters(last ? *last : config::preparedRegisters(m_, board));
   if (change.vuv || change.vov) {
     const float u = change.vuv ? static_cast<float>(*change.vuv) : static_cast<float>(state::thresholdVolts(c.vuvCode));
     const float o = change.vov ? static_cast<float>(*change.vov) : static_cast<float>(state::thresholdVolts(c.vovCode));
-    if (const char* fault = config::thresholdPairFault(u, o)) return error(Fault::OutOfRange, fault);
+    if (Done pair = config::thresholdPair(u, o); !pair) return pair;
     c.vuvCode = config::thresholdCode(u);
     c.vovCode = config::thresholdCode(o);
   }

@@ -363,8 +363,9 @@ class Session {
   template <class T>
   void fromCycle(state::ReadCommand c, int board, std::function<T()> take, Completion<T> done);
   Result<std::vector<BoardSnapshot>> snapshots() const;
-  // The operator's unwritten edits of `board`, as a reason; none: nothing.
-  std::optional<std::string> unwrittenEdits(int board) const;
+  // Done when the operator has written every edit of `board`;
+  // ControlUnavailable naming the board while edits are unwritten.
+  Done editsWritten(int board) const;
   // The bridge still there after a step; the boxes it showed are dropped.
   Done afterStep() const;
   Done readWithRetries(int board, state::ReadCommand c, void (*read)(context::Monitor&));

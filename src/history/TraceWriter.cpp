@@ -5,11 +5,11 @@
 
 namespace kestrav::history {
 
-std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, std::string& error) {
+Result<std::unique_ptr<TraceWriter>> TraceWriter::open(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (f == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return nullptr;
+    const int reason = errno;  // before anything else can overwrite it
+    return error(Fault::Io, "cannot write " + path + ": " + std::strerror(reason));
   }
   return std::unique_ptr<TraceWriter>(new TraceWriter(f, path));
 }

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "history/TrafficEntry.h"
+#include "state/Result.h"
 
 namespace kestrav::history {
 
 class TraceWriter : public TrafficSink {
  public:
-  // nullptr and `error` set when the file cannot be created.
-  static std::unique_ptr<TraceWriter> open(const std::string& path, std::string& error);
+  // Io with "cannot write FILE: reason" when the file cannot be created.
+  static Result<std::unique_ptr<TraceWriter>> open(const std::string& path);
   ~TraceWriter() override;
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;

@@ -4,10 +4,10 @@
 
 namespace kestrav::history {
 
-std::unique_ptr<Tracing> Tracing::start(context::Monitor& m, const std::string& path, std::string& error) {
-  std::unique_ptr<TraceWriter> writer = TraceWriter::open(path, error);
-  if (!writer) return nullptr;
-  return std::unique_ptr<Tracing>(new Tracing(m, std::move(writer)));
+Result<std::unique_ptr<Tracing>> Tracing::start(context::Monitor& m, const std::string& path) {
+  Result<std::unique_ptr<TraceWriter>> writer = TraceWriter::open(path);
+  if (!writer) return writer.error();
+  return std::unique_ptr<Tracing>(new Tracing(m, std::move(*writer)));
 }
 
 Tracing::Tracing(context::Monitor& m, std::unique_ptr<TraceWriter> writer)

@@ -2,9 +2,8 @@
 // The trace of a script's session, which keeps no traffic log of its own:
 // one call attaches a trace file to the monitor's bridge link,
 //
-//   std::string error;
-//   auto tracing = history::Tracing::start(monitor, path, error);
-//   if (!tracing) return kestrav::error(kestrav::Fault::Io, error);
+//   auto tracing = history::Tracing::start(monitor, path);
+//   if (!tracing) return tracing.error();   // Io: "cannot write FILE: reason"
 //
 // and the trace runs until the object goes (which detaches it again). It
 // takes the link's one observer place; a program that also shows the
@@ -16,12 +15,13 @@
 #include "context/Monitor.h"
 #include "history/TraceWriter.h"
 #include "history/TransactionTap.h"
+#include "state/Result.h"
 
 namespace kestrav::history {
 
 class Tracing {
  public:
-  static std::unique_ptr<Tracing> start(context::Monitor& m, const std::string& path, std::string& error);
+  static Result<std::unique_ptr<Tracing>> start(context::Monitor& m, const std::string& path);
   ~Tracing();
   Tracing(const Tracing&) = delete;
   Tracing& operator=(const Tracing&) = delete;

@@ -4,8 +4,8 @@
 // a few lines:
 //
 //   history::TransactionTap tap(monitor.clock);
-//   auto trace = history::TraceWriter::open(path, error);   // --trace FILE
-//   tap.add(*trace);
+//   auto trace = history::TraceWriter::open(path);   // --trace FILE
+//   if (trace) tap.add(**trace);
 //   monitor.link.setObserver(&tap);
 
 #include <cstdint>

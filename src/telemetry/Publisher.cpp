@@ -97,30 +97,22 @@ std::string Publisher::stateFolder(const std::string& program, const std::string
   return (base / "kestrav-monitor" / "mqtt" / (program + "-" + bench)).string();
 }
 
-std::unique_ptr<Publisher> Publisher::open(const TelemetryOptions& o, const std::string& program, Say say,
-                                           std::string& error) {
+Result<std::unique_ptr<Publisher>> Publisher::open(const TelemetryOptions& o, const std::string& program, Say say) {
   const std::string folder = stateFolder(program, o.bench);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    error = "cannot make the MQTT folder " + folder + ": " + ec.message();
-    return nullptr;
-  }
+  if (ec) return error(Fault::Io, "cannot make the MQTT folder " + folder + ": " + ec.message());
   const std::string lockPath = folder + "/lock";
   const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot open " + lockPath;
-    return nullptr;
-  }
+  if (fd < 0) return error(Fault::Io, "cannot open " + lockPath);
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
-    error = "another " + program + " already publishes as bench \"" + o.bench + "\" (" + lockPath +
-            " is locked); give this one another --bench";
-    return nullptr;
+    return error(Fault::Io, "another " + program + " already publishes as bench \"" + o.bench + "\" (" + lockPath +
+                                " is locked); give this one another --bench");
   }
   std::unique_ptr<Publisher> p(new Publisher(o, program, std::move(say), fd, folder));
   p->start();
-  return p;
+  return std::move(p);
 }
 
 Publisher::Publisher(const TelemetryOptions& o, const std::string& program, Say say, int lockFd, std::string folder)

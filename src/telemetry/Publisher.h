@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "state/Result.h"
 #include "telemetry/JournalReader.h"
 #include "telemetry/Payloads.h"
 #include "telemetry/TelemetryOptions.h"
@@ -44,10 +45,9 @@ class Publisher {
   using Say = std::function<void(const std::string&)>;
 
   // Takes the bench's lock in the persistence folder and starts connecting.
-  // Nothing, with the reason in `error`, when the folder cannot be made or
-  // another instance holds its lock (a usage error: status 2).
-  static std::unique_ptr<Publisher> open(const TelemetryOptions& o, const std::string& program, Say say,
-                                         std::string& error);
+  // Io with the reason when the folder cannot be made or another instance
+  // holds its lock (a usage error: status 2).
+  static Result<std::unique_ptr<Publisher>> open(const TelemetryOptions& o, const std::string& program, Say say);
   ~Publisher();
   Publisher(const Publisher&) = delete;
   Publisher& operator=(const Publisher&) = delete;

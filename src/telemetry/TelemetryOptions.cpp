@@ -31,8 +31,9 @@ std::string BrokerAddress::shown() const {
   return std::string(tls ? "mqtts://" : "mqtt://") + host + ":" + std::to_string(port);
 }
 
-std::optional<std::string> parseBrokerUrl(const std::string& text, BrokerAddress& out) {
-  const std::string bad = "--mqtt needs mqtt://[user@]host[:port] or mqtts://[user@]host[:port], not \"" + text + "\"";
+Result<BrokerAddress> parseBrokerUrl(const std::string& text) {
+  const Error bad = error(Fault::OutOfRange,
+                          "--mqtt needs mqtt://[user@]host[:port] or mqtts://[user@]host[:port], not \"" + text + "\"");
   BrokerAddress a;
   std::string rest;
   if (text.rfind("mqtt://", 0) == 0) {
@@ -49,7 +50,7 @@ std::optional<std::string> parseBrokerUrl(const std::string& text, BrokerAddress
     rest = rest.substr(at + 1);
     // A password in the URL would end up in the process list.
     if (a.user.find(':') != std::string::npos)
-      return std::string("--mqtt takes no password: set KESTRAV_MQTT_PASSWORD instead");
+      return error(Fault::OutOfRange, "--mqtt takes no password: set KESTRAV_MQTT_PASSWORD instead");
     if (a.user.empty()) return bad;
   }
   a.port = a.tls ? 8883 : 1883;
@@ -63,8 +64,7 @@ std::optional<std::string> parseBrokerUrl(const std::string& text, BrokerAddress
   }
   if (!validHost(rest)) return bad;
   a.host = rest;
-  out = a;
-  return std::nullopt;
+  return a;
 }
 
 bool validBenchName(const std::string& name) {

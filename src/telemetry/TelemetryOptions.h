@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "state/Result.h"
+
 namespace kestrav::telemetry {
 
 // How many messages the MQTT client keeps while the broker is away.
@@ -33,8 +35,8 @@ struct TelemetryOptions {
   std::string password;                 // from KESTRAV_MQTT_PASSWORD, never from the command line
 };
 
-// Reads a broker URL; the reason when it is not one, else nothing.
-std::optional<std::string> parseBrokerUrl(const std::string& text, BrokerAddress& out);
+// Reads a broker URL; OutOfRange with the reason when it is not one.
+Result<BrokerAddress> parseBrokerUrl(const std::string& text);
 
 // Letters, digits, "-" and "_", at least one.
 bool validBenchName(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include "app/PortArguments.h"
 #include "app/PortChoice.h"
+#include "support/Verdict.h"
 #include "link/ports/FtdiPort.h"
 #include "link/ports/SerialPort.h"
 #include "link/ports/SimulatedPort.h"
@@ -23,10 +24,11 @@ BridgeUri parsed(const std::string& text) {
 BridgeUri commandLine(const std::vector<std::string>& args) {
   ArgumentReader r(args);
   PortArguments p;
-  std::string error;
-  while (r.next()) EXPECT_TRUE(p.take(r, error)) << r.arg();
-  EXPECT_EQ(error, "");
-  EXPECT_EQ(p.check(), "");
+  while (r.next()) {
+    const Result<bool> taken = p.take(r);
+    EXPECT_TRUE(taken.ok() && *taken) << r.arg() << ": " << test::verdict(taken);
+  }
+  EXPECT_EQ(test::verdict(p.check()), "done");
   return p.options;
 }
 

@@ -9,6 +9,7 @@
 #include "app/UserSteps.h"
 #include "config/Thresholds.h"
 #include "support/MonitorFixture.h"
+#include "support/Verdict.h"
 
 namespace kestrav::app {
 namespace {
@@ -61,8 +62,8 @@ TEST(UserSteps, AnyValidThresholdPairIsReachedFromAnyOther) {
     chooseThresholdScope(m, global);
     for (const auto& from : pairs)
       for (const auto& to : pairs) {
-        ASSERT_EQ(enterThresholds(m, from.first, from.second), nullptr);
-        ASSERT_EQ(enterThresholds(m, to.first, to.second), nullptr);
+        ASSERT_TRUE(enterThresholds(m, from.first, from.second).ok());
+        ASSERT_TRUE(enterThresholds(m, to.first, to.second).ok());
         for (int b = 0; b <= (global ? 1 : 0); ++b) {
           EXPECT_EQ(m.stack.board[b].VUVcode, config::thresholdCode(to.first)) << from.first << " " << to.first;
           EXPECT_EQ(m.stack.board[b].VOVcode, config::thresholdCode(to.second)) << from.second << " " << to.second;
@@ -71,11 +72,11 @@ TEST(UserSteps, AnyValidThresholdPairIsReachedFromAnyOther) {
   }
   EXPECT_TRUE(f.desktop.messages.empty());
 
-  ASSERT_EQ(enterThresholds(m, 3.1f, 4.2f), nullptr);
-  EXPECT_STREQ(enterThresholds(m, 4.2f, 3.1f), config::kThresholdOrderMessage);
-  EXPECT_STREQ(enterThresholds(m, 4.19f, 4.2f), config::kThresholdOrderMessage);  // one code
-  EXPECT_STREQ(enterThresholds(m, -0.1f, 4.2f), config::kThresholdRangeMessage);
-  EXPECT_STREQ(enterThresholds(m, 3.0f, 6.13f), config::kThresholdRangeMessage);
+  ASSERT_TRUE(enterThresholds(m, 3.1f, 4.2f).ok());
+  EXPECT_EQ(test::verdict(enterThresholds(m, 4.2f, 3.1f)), config::kThresholdOrderMessage);
+  EXPECT_EQ(test::verdict(enterThresholds(m, 4.19f, 4.2f)), config::kThresholdOrderMessage);  // one code
+  EXPECT_EQ(test::verdict(enterThresholds(m, -0.1f, 4.2f)), config::kThresholdRangeMessage);
+  EXPECT_EQ(test::verdict(enterThresholds(m, 3.0f, 6.13f)), config::kThresholdRangeMessage);
   EXPECT_EQ(m.stack.board[0].VUVcode, 129);
   EXPECT_EQ(m.stack.board[0].VOVcode, 175);
   EXPECT_TRUE(f.desktop.messages.empty());

@@ -7,6 +7,7 @@
 
 #include "config/Thresholds.h"
 #include "support/MonitorFixture.h"
+#include "support/Verdict.h"
 
 namespace kestrav::config {
 namespace {
@@ -217,15 +218,18 @@ TEST(LeadingNumber, ReadsTheNumberATextStartsWith) {
 }
 
 TEST(ThresholdPair, JudgedOnTheCodesTheBoxesWouldKeep) {
-  EXPECT_EQ(thresholdPairFault(3.1f, 4.2f), nullptr);
-  EXPECT_EQ(thresholdPairFault(0.0f, 6.12f), nullptr);
-  EXPECT_STREQ(thresholdPairFault(3.001f, 3.002f), "VUV must be less than VOV");  // both code 125
-  EXPECT_STREQ(thresholdPairFault(4.2f, 3.1f), "VUV must be less than VOV");
-  EXPECT_STREQ(thresholdPairFault(3.1f, 7.0f), "Only Enter Values Between 0.000V and 6.120V.");
-  EXPECT_STREQ(thresholdPairFault(-0.001f, 4.2f), "Only Enter Values Between 0.000V and 6.120V.");
-  EXPECT_STREQ(thresholdPairFault(std::nanf(""), 4.2f), "Only Enter Values Between 0.000V and 6.120V.");
-  EXPECT_STREQ(thresholdPairFault(3.1f, std::numeric_limits<float>::infinity()),
-               "Only Enter Values Between 0.000V and 6.120V.");
+  using test::verdict;
+  EXPECT_EQ(verdict(thresholdPair(3.1f, 4.2f)), "done");
+  EXPECT_EQ(verdict(thresholdPair(0.0f, 6.12f)), "done");
+  EXPECT_EQ(verdict(thresholdPair(3.001f, 3.002f)), "VUV must be less than VOV");  // both code 125
+  EXPECT_EQ(verdict(thresholdPair(4.2f, 3.1f)), "VUV must be less than VOV");
+  EXPECT_EQ(verdict(thresholdPair(3.1f, 7.0f)), "Only Enter Values Between 0.000V and 6.120V.");
+  EXPECT_EQ(verdict(thresholdPair(-0.001f, 4.2f)), "Only Enter Values Between 0.000V and 6.120V.");
+  EXPECT_EQ(verdict(thresholdPair(std::nanf(""), 4.2f)), "Only Enter Values Between 0.000V and 6.120V.");
+  EXPECT_EQ(verdict(thresholdPair(3.1f, std::numeric_limits<float>::infinity())),
+            "Only Enter Values Between 0.000V and 6.120V.");
+  EXPECT_EQ(thresholdPair(4.2f, 3.1f).error().kind, Fault::OutOfRange);
+  EXPECT_EQ(thresholdPair(3.1f, 7.0f).error().kind, Fault::OutOfRange);
   EXPECT_EQ(thresholdCode(0.3f), 12) << "12.5 steps round to the even code";
   EXPECT_EQ(thresholdCode(0.18f), 8) << "7.5 steps round to the even code";
   EXPECT_EQ(thresholdCode(6.12f), 255);

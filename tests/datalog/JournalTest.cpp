@@ -10,6 +10,7 @@
 #include "datalog/DatalogScript.h"
 #include "datalog/Journal.h"
 #include "support/DiskStandIn.h"
+#include "support/Verdict.h"
 
 namespace kestrav::datalog {
 namespace {
@@ -74,20 +75,21 @@ TEST(JournalFile, TakesTheFirstFreeNameAndNeverTouchesAnExistingFile) {
   std::ofstream(folder.file("run1 (2).csv")) << "and me";
 
   context::JournalFile j;
-  std::string reason;
-  ASSERT_TRUE(j.create(folder.file("run1.csv"), &reason)) << reason;
+  ASSERT_EQ(test::verdict(j.create(folder.file("run1.csv"))), "done");
   EXPECT_EQ(j.path(), folder.file("run1 (3).csv"));
-  EXPECT_TRUE(j.appendLine({"a", "b,c"}, &reason));
-  EXPECT_TRUE(j.appendLine({"1"}, &reason));
+  EXPECT_EQ(test::verdict(j.appendLine({"a", "b,c"})), "done");
+  EXPECT_EQ(test::verdict(j.appendLine({"1"})), "done");
   j.close();
   EXPECT_FALSE(j.isOpen());
   EXPECT_EQ(contents(folder.file("run1 (3).csv")), "a,\"b,c\"\r\n1\r\n");
   EXPECT_EQ(contents(folder.file("run1.csv")), "keep me");
   EXPECT_EQ(contents(folder.file("run1 (2).csv")), "and me");
 
-  EXPECT_FALSE(j.create(folder.file("no such folder/run1.csv"), &reason));
-  EXPECT_FALSE(reason.empty());
-  EXPECT_FALSE(j.appendLine({"x"}, &reason));
+  const Done refused = j.create(folder.file("no such folder/run1.csv"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, Fault::Io);
+  EXPECT_FALSE(refused.error().text.empty());
+  EXPECT_FALSE(j.appendLine({"x"}).ok());
 }
 
 // A full disk takes part of a line and refuses the rest: the file goes back
@@ -96,18 +98,16 @@ TEST(JournalFile, ALineTheDiskTookInPartIsCutOffAgain) {
   test::TempFolder folder;
   test::DiskStandIn disk;
   context::JournalFile j;
-  std::string reason;
-  ASSERT_TRUE(j.create(folder.file("run.csv"), &reason)) << reason;
-  ASSERT_TRUE(j.appendLine({"ISO TIME", "SAMPLE"}, &reason)) << reason;
+  ASSERT_EQ(test::verdict(j.create(folder.file("run.csv"))), "done");
+  ASSERT_EQ(test::verdict(j.appendLine({"ISO TIME", "SAMPLE"})), "done");
   for (const std::size_t room : {0u, 1u, 7u, 8u}) {  // "2,3.604\r\n" is nine bytes
     SCOPED_TRACE(room);
     disk.fillAfter("run.csv", room);
-    EXPECT_FALSE(j.appendLine({"2", "3.604"}, &reason));
-    EXPECT_EQ(reason, "No space left on device");
+    EXPECT_EQ(test::verdict(j.appendLine({"2", "3.604"})), "No space left on device");
     EXPECT_EQ(contents(folder.file("run.csv")), "ISO TIME,SAMPLE\r\n");
   }
   disk.makeRoom();
-  EXPECT_TRUE(j.appendLine({"2", "3.604"}, &reason)) << reason;
+  EXPECT_EQ(test::verdict(j.appendLine({"2", "3.604"})), "done");
   EXPECT_EQ(contents(folder.file("run.csv")), "ISO TIME,SAMPLE\r\n2,3.604\r\n");
 }
 
@@ -118,17 +118,15 @@ TEST(JournalFile, EveryLineIsSyncedBeforeTheNextAndAFailedSyncIsAFailure) {
   test::TempFolder folder;
   test::DiskStandIn disk;
   context::JournalFile j;
-  std::string reason;
-  ASSERT_TRUE(j.create(folder.file("run.csv"), &reason)) << reason;
+  ASSERT_EQ(test::verdict(j.create(folder.file("run.csv"))), "done");
   const std::string folderName = folder.path().substr(folder.path().rfind('/') + 1);
   EXPECT_EQ(disk.callsTo(folderName), std::vector<std::string>{"fsync"});
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(j.appendLine({std::to_string(i)}, &reason)) << reason;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(test::verdict(j.appendLine({std::to_string(i)})), "done");
   EXPECT_EQ(disk.callsTo("run.csv"),
             (std::vector<std::string>{"write", "fdatasync", "write", "fdatasync", "write", "fdatasync"}));
 
   disk.failSyncs("run.csv", EIO);
-  EXPECT_FALSE(j.appendLine({"3"}, &reason));
-  EXPECT_EQ(reason, "Input/output error");
+  EXPECT_EQ(test::verdict(j.appendLine({"3"})), "Input/output error");
 }
 
 TEST(JournalNames, BesideTheWorkbook) {
@@ -254,8 +252,7 @@ TEST(Journal, AJournalOpenedAheadIsTakenOverByItsSetupOrDiscarded) {
   MonitorFixture f;
   context::Monitor& m = f.startOnSimulator();
   m.ui.Combo1.setListIndex(1);
-  std::string reason;
-  ASSERT_TRUE(openJournalAhead(m, folder.file("run.xls"), 2, &reason)) << reason;
+  ASSERT_EQ(test::verdict(openJournalAhead(m, folder.file("run.xls"), 2)), "done");
   const auto header = parseCsv(contents(folder.file("run.csv")));
   ASSERT_EQ(header.size(), 1u);
   EXPECT_EQ(header[0], journalHeader(2));
@@ -279,13 +276,13 @@ TEST(Journal, AJournalOpenedAheadIsTakenOverByItsSetupOrDiscarded) {
   // journal opened ahead for another workbook when a set-up begins.
   MonitorFixture g;
   context::Monitor& n = g.startOnSimulator();
-  ASSERT_TRUE(openJournalAhead(n, folder.file("early.xls"), 1, &reason)) << reason;
+  ASSERT_EQ(test::verdict(openJournalAhead(n, folder.file("early.xls"), 1)), "done");
   EXPECT_TRUE(std::filesystem::exists(folder.file("early.csv")));
   endJournal(n);  // as a new set-up clears the ring: the journal waits for it
   EXPECT_TRUE(n.journal.isOpen());
   discardJournalAhead(n);
   EXPECT_FALSE(std::filesystem::exists(folder.file("early.csv")));
-  ASSERT_TRUE(openJournalAhead(n, folder.file("other.xls"), 1, &reason)) << reason;
+  ASSERT_EQ(test::verdict(openJournalAhead(n, folder.file("other.xls"), 1)), "done");
   g.desktop.folder = folder.path();
   test::scriptAcceptedSetup(g.desktop, folder.file("late.xls"), "10");
   n.ui.mnuCreateNewSetup.raiseClick();
@@ -293,8 +290,9 @@ TEST(Journal, AJournalOpenedAheadIsTakenOverByItsSetupOrDiscarded) {
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"late.csv", "run.csv"}));
 
   // Nothing is left behind when the file cannot be made.
-  EXPECT_FALSE(openJournalAhead(n, folder.file("gone/run.xls"), 1, &reason));
-  EXPECT_EQ(reason, "No such file or directory");
+  const Done refused = openJournalAhead(n, folder.file("gone/run.xls"), 1);
+  EXPECT_EQ(test::verdict(refused), "No such file or directory");
+  EXPECT_EQ(refused.error().kind, Fault::Io);
 }
 
 // A disk that fills or fails in the middle of the run: told once with the

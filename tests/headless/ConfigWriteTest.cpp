@@ -8,6 +8,7 @@
 #include "config/StackConfigFile.h"
 #include "headless/ConfigWrite.h"
 #include "support/MonitorFixture.h"
+#include "support/Verdict.h"
 
 namespace kestrav::headless {
 namespace {
@@ -40,7 +41,7 @@ TEST(ConfigWrite, EveryBoardIsWrittenAddressedAndReadsBackWhatTheFileSays) {
   StackConfig c = example();
   c.globalThresholds = true;  // each board keeps its own thresholds all the same
   c.broadcast[5] = true;
-  EXPECT_EQ(writeConfigToStack(m, c), "");
+  EXPECT_EQ(test::verdict(writeConfigToStack(m, c)), "done");
   EXPECT_EQ(configWrites(*f.script), (std::vector<std::string>{"MSxT81T01SE2S00S00S00S81SAFX",
                                                                "MSxT82T01SE2S04S00SC0S81SAFX",
                                                                "MSxT8FT01SDDS00S00S00S68S96X"}));
@@ -58,7 +59,7 @@ TEST(ConfigWrite, ABoardThatDoesNotHoldTheConfigurationIsNamed) {
     sim::SimOptions o;
     o.addresses = {0x81, 0x82};
     context::Monitor& m = f.startOnSimulator(o);
-    EXPECT_EQ(writeConfigToStack(m, example()),
+    EXPECT_EQ(test::verdict(writeConfigToStack(m, example())),
               "board 3 at 0x8F: the configuration read back failed its PEC check 10 times");
   }
   {
@@ -68,8 +69,9 @@ TEST(ConfigWrite, ABoardThatDoesNotHoldTheConfigurationIsNamed) {
     context::Monitor& m = f.startOnSimulator(exampleChain());
     StackConfig c = example();
     c.addresses[1] = "81";
-    EXPECT_EQ(writeConfigToStack(m, c), "board 1 at 0x81 did not take the configuration: wrote E2 00 00 00 81 AF, "
-                                         "read back E2 04 00 C0 81 AF");
+    EXPECT_EQ(test::verdict(writeConfigToStack(m, c)),
+              "board 1 at 0x81 did not take the configuration: wrote E2 00 00 00 81 AF, "
+              "read back E2 04 00 C0 81 AF");
   }
 }
 
@@ -98,7 +100,7 @@ TEST(ConfigWrite, TheWindowsClicksAndKestravLogSendTheSameStrings) {
   context::Monitor& l = log.startOnSimulator(exampleChain());
   const Result<StackConfig> opened = config::parseStackConfig(text);
   ASSERT_TRUE(opened.ok()) << opened.error().text;
-  EXPECT_EQ(writeConfigToStack(l, *opened), "");
+  EXPECT_EQ(test::verdict(writeConfigToStack(l, *opened)), "done");
   EXPECT_EQ(configWrites(*log.script), configWrites(clicked));
   EXPECT_EQ(configWrites(clicked).size(), 3u);
 }

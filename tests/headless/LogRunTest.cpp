@@ -18,6 +18,7 @@
 #include "link/ports/SimulatedPort.h"
 #include "sim/Simulator.h"
 #include "support/FakeDesktop.h"
+#include "support/Verdict.h"
 
 namespace kestrav::headless {
 namespace {
@@ -53,7 +54,7 @@ LogOptions optionsFor(const std::string& out, int boards = 2) {
 TEST(FilesAhead, TheJournalIsCreatedWithItsHeaderAndTheProbeLeavesNothing) {
   test::TempFolder folder;
   LogMonitor l;
-  EXPECT_EQ(prepareFiles(l.m, optionsFor(folder.file("run.xls"), 3)), "");
+  EXPECT_EQ(test::verdict(prepareFiles(l.m, optionsFor(folder.file("run.xls"), 3))), "done");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"run.csv"});
   EXPECT_TRUE(l.m.journal.isOpen());
   std::string header;
@@ -69,31 +70,28 @@ TEST(FilesAhead, AFolderTheWorkbookCannotBeWrittenToIsRefusedWithNothingLeft) {
   test::TempFolder folder;
   LogMonitor l;
   std::string probed;
-  const FolderProbe readOnly = [&probed](const std::string& f, std::string* reason) {
+  const FolderProbe readOnly = [&probed](const std::string& f) -> Done {
     probed = f;
-    *reason = "Read-only file system";
-    return false;
+    return error(Fault::Io, "Read-only file system");
   };
   const std::string out = folder.file("run.xls");
-  EXPECT_EQ(prepareFiles(l.m, optionsFor(out), readOnly),
+  EXPECT_EQ(test::verdict(prepareFiles(l.m, optionsFor(out), readOnly)),
             "the workbook " + out + " cannot be written in its folder: Read-only file system");
   EXPECT_EQ(probed, folder.path());
   EXPECT_TRUE(folder.entries().empty());
   EXPECT_FALSE(l.m.journal.isOpen());
 
   // The probe passes but the journal cannot be made: told with its name.
-  const FolderProbe passes = [](const std::string&, std::string*) { return true; };
-  const std::string refusal = prepareFiles(l.m, optionsFor("/proc/run.xls"), passes);
+  const FolderProbe passes = [](const std::string&) -> Done { return {}; };
+  const std::string refusal = test::verdict(prepareFiles(l.m, optionsFor("/proc/run.xls"), passes));
   EXPECT_EQ(refusal.rfind("the journal /proc/run.csv cannot be created: ", 0), 0u) << refusal;
 }
 
 TEST(FilesAhead, TheProbeCreatesAndRemovesAFile) {
   test::TempFolder folder;
-  std::string reason;
-  EXPECT_TRUE(canCreateFileIn(folder.path(), &reason)) << reason;
+  EXPECT_EQ(test::verdict(canCreateFileIn(folder.path())), "done");
   EXPECT_TRUE(folder.entries().empty());
-  EXPECT_FALSE(canCreateFileIn(folder.file("missing"), &reason));
-  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_EQ(test::verdict(canCreateFileIn(folder.file("missing"))), "No such file or directory");
 }
 
 struct Transactions : link::TransactionObserver {

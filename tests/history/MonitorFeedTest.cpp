@@ -84,11 +84,10 @@ TEST(MonitorFeed, TracingAttachesInOneCallAndDetachesWhenItGoes) {
   test::MonitorFixture f;
   context::Monitor& m = f.startOnSimulator();
   const std::string path = testing::TempDir() + "kestrav-tracing-test.tsv";
-  std::string error;
-  auto tracing = Tracing::start(m, path, error);
-  ASSERT_TRUE(tracing) << error;
+  Result<std::unique_ptr<Tracing>> tracing = Tracing::start(m, path);
+  ASSERT_TRUE(tracing.ok()) << tracing.error().text;
   m.ui.Command1[9].raiseClick();  // READ TEMP
-  tracing.reset();
+  tracing->reset();
   m.ui.Command1[9].raiseClick();  // not traced any more
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -96,7 +95,9 @@ TEST(MonitorFeed, TracingAttachesInOneCallAndDetachesWhenItGoes) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\tMSxT81T08RRRRRRX\t16\t16\t"), std::string::npos) << lines[0];
   EXPECT_EQ(lines[0].substr(lines[0].size() - 6), "\tmatch");
-  EXPECT_FALSE(Tracing::start(m, "/nonexistent-folder/t.tsv", error));
+  const Result<std::unique_ptr<Tracing>> refused = Tracing::start(m, "/nonexistent-folder/t.tsv");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, Fault::Io);
   std::remove(path.c_str());
 }
 

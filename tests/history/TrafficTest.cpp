@@ -125,9 +125,9 @@ TEST(TrafficLog, KeepsTheLastEntriesAndCountsSinceTheStart) {
 
 TEST(TraceWriter, OneFlushedLinePerTransactionAndAClearErrorForABadPath) {
   const std::string path = testing::TempDir() + "kestrav-trace-test.tsv";
-  std::string error;
-  auto trace = TraceWriter::open(path, error);
-  ASSERT_TRUE(trace) << error;
+  Result<std::unique_ptr<TraceWriter>> opened = TraceWriter::open(path);
+  ASSERT_TRUE(opened.ok()) << opened.error().text;
+  std::unique_ptr<TraceWriter>& trace = *opened;
   test::FixedClock clock;
   TransactionTap tap(clock);
   tap.add(*trace);
@@ -145,17 +145,19 @@ TEST(TraceWriter, OneFlushedLinePerTransactionAndAClearErrorForABadPath) {
   EXPECT_EQ(second.substr(29), "\tMSxS10X\t0\t0\t\t");
   EXPECT_TRUE(trace->healthy());
 
-  EXPECT_EQ(TraceWriter::open("/nonexistent-folder/trace.tsv", error), nullptr);
-  EXPECT_NE(error.find("/nonexistent-folder/trace.tsv"), std::string::npos);
+  const Result<std::unique_ptr<TraceWriter>> refused = TraceWriter::open("/nonexistent-folder/trace.tsv");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, Fault::Io);
+  EXPECT_NE(refused.error().text.find("/nonexistent-folder/trace.tsv"), std::string::npos);
   std::remove(path.c_str());
 }
 
 // A trace that cannot be written (a full disk) is told once, with the file
 // and the reason; the lines after it are dropped.
 TEST(TraceWriter, TheFirstFailedWriteIsToldOnceWithTheFileAndTheReason) {
-  std::string error;
-  auto trace = TraceWriter::open("/dev/full", error);
-  ASSERT_TRUE(trace) << error;
+  Result<std::unique_ptr<TraceWriter>> opened = TraceWriter::open("/dev/full");
+  ASSERT_TRUE(opened.ok()) << opened.error().text;
+  std::unique_ptr<TraceWriter>& trace = *opened;
   std::vector<std::string> told;
   trace->onFailure([&told](const std::string& what) { told.push_back(what); });
   test::FixedClock clock;

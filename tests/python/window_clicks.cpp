@@ -39,10 +39,9 @@ int main(int argc, char** argv) {
   test::FixedClock clock;
   context::Monitor m(std::make_unique<link::SimulatedPort>(simulator, false), desktop, clock);
   app::wireMainWindow(m);
-  std::string error;
-  auto tracing = history::Tracing::start(m, argv[1], error);
+  const Result<std::unique_ptr<history::Tracing>> tracing = history::Tracing::start(m, argv[1]);
   if (!tracing) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", tracing.error().text.c_str());
     return 1;
   }
   app::loadMainWindow(m);

@@ -17,21 +17,25 @@ namespace kestrav::telemetry {
 namespace {
 
 TEST(BrokerUrl, TakesSchemesUsersAndPortsAndRefusesTheRest) {
-  BrokerAddress a;
-  ASSERT_FALSE(parseBrokerUrl("mqtt://broker.lab", a));
-  EXPECT_EQ(a.serverUri(), "tcp://broker.lab:1883");
-  ASSERT_FALSE(parseBrokerUrl("mqtts://ana@10.0.0.7:8884", a));
-  EXPECT_EQ(a.serverUri(), "ssl://10.0.0.7:8884");
-  EXPECT_EQ(a.user, "ana");
-  EXPECT_EQ(a.shown(), "mqtts://10.0.0.7:8884");
+  Result<BrokerAddress> a = parseBrokerUrl("mqtt://broker.lab");
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a->serverUri(), "tcp://broker.lab:1883");
+  a = parseBrokerUrl("mqtts://ana@10.0.0.7:8884");
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a->serverUri(), "ssl://10.0.0.7:8884");
+  EXPECT_EQ(a->user, "ana");
+  EXPECT_EQ(a->shown(), "mqtts://10.0.0.7:8884");
   for (const char* bad : {"broker.lab", "http://x", "mqtt://", "mqtt://h:0", "mqtt://h:70000", "mqtt://h:1x",
-                          "mqtt://@h", "mqtt://h/x", "mqtt://a b"})
-    EXPECT_TRUE(parseBrokerUrl(bad, a)) << bad;
+                          "mqtt://@h", "mqtt://h/x", "mqtt://a b"}) {
+    const Result<BrokerAddress> refused = parseBrokerUrl(bad);
+    ASSERT_FALSE(refused.ok()) << bad;
+    EXPECT_EQ(refused.error().kind, Fault::OutOfRange) << bad;
+  }
   // A password in the URL would show in the process list.
-  const auto reason = parseBrokerUrl("mqtt://ana:secret@h", a);
-  ASSERT_TRUE(reason);
-  EXPECT_EQ(reason->find("secret"), std::string::npos);
-  EXPECT_NE(reason->find("KESTRAV_MQTT_PASSWORD"), std::string::npos);
+  const Result<BrokerAddress> withPassword = parseBrokerUrl("mqtt://ana:secret@h");
+  ASSERT_FALSE(withPassword.ok());
+  EXPECT_EQ(withPassword.error().text.find("secret"), std::string::npos);
+  EXPECT_NE(withPassword.error().text.find("KESTRAV_MQTT_PASSWORD"), std::string::npos);
 }
 
 TEST(BenchName, CheckedAndMadeFromTheHostName) {
@@ -96,11 +100,10 @@ TEST(JournalReader, ReadsWholeQuotedRecordsFromWhereItStopped) {
   const std::string path = (dir / "run.csv").string();
   {
     context::JournalFile f;
-    std::string reason;
-    ASSERT_TRUE(f.create(path, &reason));
-    ASSERT_TRUE(f.appendLine({"ISO TIME", "SAMPLE", "TIME STAMP"}, &reason));
+    ASSERT_TRUE(f.create(path).ok());
+    ASSERT_TRUE(f.appendLine({"ISO TIME", "SAMPLE", "TIME STAMP"}).ok());
     for (int s = 1; s <= 120; ++s)
-      ASSERT_TRUE(f.appendLine({"t" + std::to_string(s), std::to_string(s), "a, \"quoted\" stamp"}, &reason));
+      ASSERT_TRUE(f.appendLine({"t" + std::to_string(s), std::to_string(s), "a, \"quoted\" stamp"}).ok());
   }
   JournalReader r(path);
   std::vector<long long> seqs;
