@@ -112,7 +112,7 @@ Result<std::unique_ptr<Publisher>> Publisher::open(const TelemetryOptions& o, co
   }
   std::unique_ptr<Publisher> p(new Publisher(o, program, std::move(say), fd, folder));
   p->start();
-  return std::move(p);
+  return p;
 }
 
 Publisher::Publisher(const TelemetryOptions& o, const std::string& program, Say say, int lockFd, std::string folder)
