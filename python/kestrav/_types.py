@@ -156,8 +156,13 @@ def cell_mask(cells: Iterable[int], what: str) -> int:
     return mask
 
 
+# Status(name) goes through the enum's metaclass, a microsecond a cell; a
+# read_all() of ten boards looks up 120 of them.
+_STATUS_OF: Dict[str, Status] = {s.value: s for s in Status}
+
+
 def statuses(names: Iterable[str]) -> Tuple[Status, ...]:
-    return tuple(Status(n) for n in names)
+    return tuple(_STATUS_OF[n] for n in names)
 
 
 def pec(p: _core.PecCheck) -> Pec:
