@@ -27,6 +27,16 @@ volatile std::size_t plantedNoteSize = sizeof plantedLastEvent;  // not a size t
 using context::Control;
 using context::MessageAnswer;
 
+template <class Ready>
+void CoreThread::waitKeepingHouse(std::unique_lock<std::mutex>& lock, Ready ready) {
+  if (!afterEach_) return wake_.wait(lock, ready);
+  while (!wake_.wait_for(lock, kHousekeeping, ready)) {
+    lock.unlock();
+    afterEach_(*m_);
+    lock.lock();
+  }
+}
+
 // The Monitor's desktop: on the core thread every call is carried out on the
 // window's thread (dialogs while the core waits, the rest without waiting);
 // before the core thread runs, straight away.
@@ -131,7 +141,8 @@ class CoreThread::HandOver : public context::Desktop {
     });
     std::unique_lock<std::mutex> lock(core_.mutex_);
     for (;;) {
-      core_.wake_.wait(lock, [&] { return pending->done || core_.stopping_ || !core_.urgent_.empty(); });
+      // The hook's time-outs still come while the user has not answered.
+      core_.waitKeepingHouse(lock, [&] { return pending->done || core_.stopping_ || !core_.urgent_.empty(); });
       if (pending->done || core_.stopping_) break;
       // What must not wait for the user's click (discharge switches opened).
       core_.runUrgent(lock);
@@ -199,6 +210,7 @@ void CoreThread::runUrgent(std::unique_lock<std::mutex>& lock) {
     urgent_.pop_front();
     lock.unlock();
     runItem(item);
+    if (afterEach_) afterEach_(*m_);
     publish();
     lock.lock();
   }
@@ -235,7 +247,7 @@ void CoreThread::loop() {
     bool last = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !urgent_.empty() || tickPending_; });
+      waitKeepingHouse(lock, [this] { return stopping_ || !queue_.empty() || !urgent_.empty() || tickPending_; });
       if (!urgent_.empty()) {
         item = std::move(urgent_.front());
         urgent_.pop_front();

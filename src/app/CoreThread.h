@@ -20,6 +20,7 @@
 //   the core waits for the answer to a dialog.
 // No routine of the subsystems knows about any of this.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -85,9 +86,13 @@ class CoreThread {
   // running (before start() or once stopping).
   std::uint64_t postStep(Event step, context::Desktop* answers, bool urgent = false);
 
-  // Runs on the core thread after every event, step and tick: for work
-  // that waits on the cycle, such as a step's time-out. Set before start().
+  // Runs on the core thread after every event, step and tick, and at
+  // least every kHousekeeping while the core is idle or waits for a
+  // dialog's answer: for work that waits on the cycle, such as a step's
+  // time-out, which must come even when nothing else happens. Set before
+  // start() or after stop().
   void afterEach(std::function<void(Monitor&)> hook) { afterEach_ = std::move(hook); }
+  static constexpr std::chrono::milliseconds kHousekeeping{100};
 
   // Ends the core thread: the event being run completes (a bridge
   // transaction completes or times out), the queue is dropped, `last` runs
@@ -119,6 +124,10 @@ class CoreThread {
   };
 
   void loop();
+  // Waits on `wake_` until `ready`; with a hook set, wakes every
+  // kHousekeeping to run it (the lock released meanwhile).
+  template <class Ready>
+  void waitKeepingHouse(std::unique_lock<std::mutex>& lock, Ready ready);
   void runItem(Item& item);
   // Runs the urgent steps queued, on the core thread, with `lock` held on
   // entry and on return (released while each runs).

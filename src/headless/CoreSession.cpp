@@ -7,7 +7,8 @@ CoreSession::CoreSession(app::CoreThread& core, context::Monitor& m, const Sessi
   core_.afterEach([s = session_.get()](context::Monitor&) { s->expireWaits(); });
 }
 
-CoreSession::~CoreSession() = default;
+// The core has stopped by now (see the header): nothing runs the hook any more.
+CoreSession::~CoreSession() { core_.afterEach({}); }
 
 std::future<Result<CellsReading>> CoreSession::readCells(int board, bool start) {
   return post<CellsReading>(

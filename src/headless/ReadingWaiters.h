@@ -4,8 +4,10 @@
 // answered by the next reading of board n the cycle accepts, never by a
 // read of its own (a read of its own would go to the cycle's board BRDread,
 // and one that gave up would stop the cycle). The waits are completed on
-// the Monitor's thread: where the cycle hands its accepted readings to the
-// reading observer, or with a time-out when the cycle brings none in time.
+// the Monitor's thread once the cycle's step that brought the reading has
+// painted the cells' statuses (so a snapshot taken then is the step's
+// whole result), with a time-out when the cycle brings none in time, or
+// at once when the cycle stops.
 // Nothing blocks: on the core thread the cycle runs on the same thread as
 // the step that waits.
 
@@ -21,8 +23,9 @@ namespace kestrav::headless {
 
 class ReadingWaiters : public context::ReadingObserver {
  public:
-  // `arrived` runs once: true when the reading came, false at the time-out.
-  using Arrived = std::function<void(bool arrived)>;
+  enum class End { Arrived, TimedOut, CycleStopped };
+  // Runs once, with how the wait ended.
+  using Arrived = std::function<void(End)>;
 
   // Put first among the monitor's reading observers; the one before stays
   // behind it and hears everything as before.
@@ -35,7 +38,8 @@ class ReadingWaiters : public context::ReadingObserver {
   void wait(state::ReadCommand c, int board, context::TimePoint deadline, Arrived arrived);
   // Completes, as timed out, every wait whose deadline is not after `now`.
   void expire(context::TimePoint now);
-  bool empty() const { return waits_.empty(); }
+  // Completes every wait: the cycle that was to answer them stopped.
+  void abandon();
 
   void cellsRead(context::TimePoint t, int board, const std::array<std::uint16_t, 12>& codes,
                  const context::BoardSettings& settings) override;
@@ -49,8 +53,12 @@ class ReadingWaiters : public context::ReadingObserver {
     int board;
     context::TimePoint deadline;
     Arrived arrived;
+    bool came = false;  // the reading came; the wait ends once its step is painted
   };
-  void complete(state::ReadCommand c, int board);
+  void came(state::ReadCommand c, int board);
+  // Takes out the waits `which` picks and ends them with `end`.
+  template <class Pick>
+  void finish(Pick which, End end);
 
   context::ReadingObserver* next_ = nullptr;
   std::vector<Wait> waits_;

@@ -494,7 +494,8 @@ Result<std::vector<BoardSnapshot>> Session::readAll() {
 void Session::readAll(Completion<std::vector<BoardSnapshot>> done) {
   if (Done d = usable(); !d) return done(d.error());
   if (cycleRuns()) {
-    // Each board's visit of the cycle ends with its flags.
+    // One whole visit of each board: its cells, then the temperatures and
+    // flags of the same visit, which follow them.
     struct Pass {
       int waiting = 0;
       std::optional<Error> failed;
@@ -504,11 +505,15 @@ void Session::readAll(Completion<std::vector<BoardSnapshot>> done) {
     pass->waiting = m_.stack.CARDSTACK + 1;
     pass->done = std::move(done);
     for (int b = 0; b <= m_.stack.CARDSTACK; ++b) {
-      fromCycle<bool>(ReadCommand::RDFLG, b, [] { return true; }, [this, pass](Result<bool> r) {
+      const auto visited = [this, pass](Result<bool> r) {
         if (!r && !pass->failed) pass->failed = r.error();
         if (--pass->waiting > 0) return;
         if (pass->failed) return pass->done(*pass->failed);
         pass->done(snapshots());
+      };
+      fromCycle<bool>(ReadCommand::RDCV, b, [] { return true; }, [this, b, visited](Result<bool> cells) {
+        if (!cells) return visited(cells);
+        fromCycle<bool>(ReadCommand::RDFLG, b, [] { return true; }, visited);
       });
     }
     return;
@@ -558,7 +563,12 @@ void Session::timerTick() {
   expireWaits();
 }
 
-void Session::expireWaits() { waiters_.expire(m_.clock.now()); }
+void Session::expireWaits() {
+  // A cycle stopped (by its operator, or by a read that gave up) will not
+  // bring what is waited for.
+  if (!cycleRuns()) return waiters_.abandon();
+  waiters_.expire(m_.clock.now());
+}
 
 Done Session::addressed(int board, bool holdCycle, const std::function<Done()>& read) {
   state::BoardStack& s = m_.stack;
@@ -606,17 +616,18 @@ Result<T> Session::now(const std::function<void(Completion<T>)>& ask) {
 template <class T>
 void Session::fromCycle(ReadCommand c, int board, std::function<T()> take, Completion<T> done) {
   const context::TimePoint deadline = m_.clock.now() + std::chrono::milliseconds(options_.cycleWaitMs);
-  waiters_.wait(c, board, deadline, [this, c, board, take = std::move(take), done = std::move(done)](bool arrived) {
-    if (!arrived) {
-      Error e = error(Fault::NotTaken, std::string("no ") + state::mnemonic(c) + " of board " + std::to_string(board + 1) +
-                                           " came from the cycle within " + std::to_string(options_.cycleWaitMs) +
-                                           " ms");
-      e.board = board;
-      e.command = state::mnemonic(c);
-      return done(e);
-    }
-    done(take());
-  });
+  waiters_.wait(c, board, deadline,
+                [this, c, board, take = std::move(take), done = std::move(done)](ReadingWaiters::End end) {
+                  if (end == ReadingWaiters::End::Arrived) return done(take());
+                  const std::string what = std::string("no ") + state::mnemonic(c) + " of board " + std::to_string(board + 1);
+                  Error e = error(Fault::NotTaken, end == ReadingWaiters::End::TimedOut
+                                                       ? what + " came from the cycle within " +
+                                                             std::to_string(options_.cycleWaitMs) + " ms"
+                                                       : what + ": the cycle stopped before it came");
+                  e.board = board;
+                  e.command = state::mnemonic(c);
+                  done(e);
+                });
 }
 
 Done Session::editsWritten(int board) const {

@@ -251,7 +251,8 @@ class Session {
   Result<std::array<std::string, 12>> statuses(int board);
   // Every board of the stack in one fast pass (measure/FastPass): a
   // broadcast start of each conversion, then every board's reads; no
-  // datalog sample. While a cycle runs: each board's next readings from it.
+  // datalog sample. While a cycle runs: each board's next whole visit of
+  // the cycle (its cells, temperatures and flags).
   Result<std::vector<BoardSnapshot>> readAll();
 
   // A configuration file's stack put into the window and written to every

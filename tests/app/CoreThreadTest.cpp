@@ -8,6 +8,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -199,6 +200,38 @@ TEST_F(CoreThreadTest, StepsAnswerWithTheirOwnDesktopAndAnUrgentOneRunsDuringADi
   EXPECT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(own.messages.size(), 1u);
 }
+
+// The hook that ends overdue waits also runs while nothing else happens:
+// with the core idle, and while a dialog waits for the user. Otherwise a
+// client's read would wait as long as the operator leaves the window alone.
+TEST_F(CoreThreadTest, TheHookRunsWhileTheCoreIsIdleAndWhileADialogWaits) {
+  std::atomic<int> runs{0};
+  std::atomic<bool> inDialog{false};
+  std::promise<void> ranIdle, ranInDialog;
+  core.afterEach([&](Monitor&) {
+    const int n = ++runs;
+    if (n == 1) ranIdle.set_value();
+    if (inDialog) {
+      inDialog = false;
+      ranInDialog.set_value();
+    }
+  });
+  ui.Command1[0].onClick([&](int) {
+    inDialog = true;
+    monitor.desktop.messageBox("Bridge busy", "", context::MessageButtons::OK, context::MessageIcon::Exclamation,
+                               context::MessageAnswer::OK);
+  });
+  core.start(monitor);
+  ASSERT_EQ(ranIdle.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  auto dialog = ranInDialog.get_future();
+  core.post(placeOf(ui.Command1[0]), click());
+  while (window.held() == 0) core.waitIdle(1);  // the box is on its way to the window, unanswered
+  ASSERT_EQ(dialog.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  settle();
+  core.stop();
+  core.afterEach({});
+}
+
 
 }  // namespace
 }  // namespace kestrav::test

@@ -181,6 +181,52 @@ TEST(ClientSteps, AReadTheCycleDoesNotAnswerInTimeFails) {
   EXPECT_EQ(flags->error().command, "RDFLG");
 }
 
+// The operator stops the cycle while a client waits for it: the wait ends
+// at once with that reason, not at its time-out.
+TEST(ClientSteps, AWaitEndsWhenTheCycleStops) {
+  test::MonitorFixture f;
+  sim::SimOptions o;
+  o.boards = 3;
+  context::Monitor& m = f.startOnSimulator(o);
+  app::chooseBoards(m, 3);
+  Session guest(m, {});
+  ASSERT_TRUE(app::toggleContinuous(m));
+  std::optional<Result<FlagsReading>> flags;
+  guest.readFlags(2, [&](Result<FlagsReading> r) { flags.emplace(std::move(r)); });
+  ASSERT_TRUE(app::toggleContinuous(m));
+  ASSERT_EQ(m.stack.OnOff, 0);
+  guest.expireWaits();
+  ASSERT_TRUE(flags);
+  ASSERT_FALSE(*flags);
+  EXPECT_EQ(flags->error().kind, Fault::NotTaken);
+  EXPECT_NE(flags->error().text.find("the cycle stopped"), std::string::npos) << flags->error().text;
+}
+
+// A whole-stack read asked for between a board's cells and its flags is not
+// finished by those flags: each board's answer is one whole visit begun
+// after the request, its cells as new as its flags.
+TEST(ClientSteps, AWholeStackReadDuringACycleIsOneWholeVisitOfEachBoard) {
+  test::MonitorFixture f;
+  sim::SimOptions o;
+  o.boards = 2;
+  context::Monitor& m = f.startOnSimulator(o);
+  app::chooseBoards(m, 2);
+  Session guest(m, {});
+  f.simulator->setCellVolts(0, 1, 3.000);
+  ASSERT_TRUE(app::toggleContinuous(m));
+  app::timerTick(m);  // board 1's cells
+  ASSERT_EQ(m.stack.BRDread, 0);
+  ASSERT_EQ(m.stack.MEASUREflag, 1);
+  f.simulator->setCellVolts(0, 1, 3.500);
+  std::optional<Result<std::vector<BoardSnapshot>>> all;
+  guest.readAll([&](Result<std::vector<BoardSnapshot>> r) { all.emplace(std::move(r)); });
+  for (int tick = 0; tick < 20 && !all; ++tick) app::timerTick(m);
+  ASSERT_TRUE(all);
+  ASSERT_TRUE(*all) << all->error().text;
+  ASSERT_EQ((*all)->size(), 2u);
+  EXPECT_NEAR((**all)[0].cells.volts[0], 3.500, 0.002);
+}
+
 // The operator writes board 2 with cell 2's switch closed. A client then
 // changes the duty cycle and the switches: the chip gets what it was last
 // written with only those fields changed, addressed to it. Once the
