@@ -7,7 +7,7 @@
 // Session: they address their board and leave the operator's selection,
 // boxes, threshold scope and prepared values alone. A step's dialogs are
 // answered by the session's headless desktop, never by the window's user;
-// what they said comes back as the step's Error.
+// the step itself returns an Error saying what failed.
 //
 // A read while the window's cycle runs is answered by the cycle's next
 // reading of its board, completed from a later tick; its time-out is
