@@ -370,18 +370,13 @@ Result<CellsReading> Session::readCells(int board, bool start) {
 }
 
 void Session::readCells(int board, bool start, Completion<CellsReading> done) {
-  if (Done d = inStack(board); !d) return done(d.error());
-  if (cycleRuns())
-    return fromCycle<CellsReading>(ReadCommand::RDCV, board, [this, board] { return cellsOf(board); }, std::move(done));
-  const Done read = addressed(board, false, [&] {
+  readOrWait<CellsReading>(board, ReadCommand::RDCV, &Session::cellsOf, [&] {
     if (start) {
       commands::STCVAD_BROADCAST(m_);
       settle();
     }
     return readWithRetries(board, ReadCommand::RDCV, &commands::RDCV_ADDRESSABLE_PEC);
-  });
-  if (!read) return done(read.error());
-  done(cellsOf(board));
+  }, std::move(done));
 }
 
 CellsReading Session::cellsOf(int board) const {
@@ -402,18 +397,13 @@ Result<TempsReading> Session::readTemps(int board, bool start) {
 }
 
 void Session::readTemps(int board, bool start, Completion<TempsReading> done) {
-  if (Done d = inStack(board); !d) return done(d.error());
-  if (cycleRuns())
-    return fromCycle<TempsReading>(ReadCommand::RDTMP, board, [this, board] { return tempsOf(board); }, std::move(done));
-  const Done read = addressed(board, false, [&] {
+  readOrWait<TempsReading>(board, ReadCommand::RDTMP, &Session::tempsOf, [&] {
     if (start) {
       commands::STTMPAD_BROADCAST(m_);
       settle();
     }
     return readWithRetries(board, ReadCommand::RDTMP, &commands::RDTMP_ADDRESSABLE_PEC);
-  });
-  if (!read) return done(read.error());
-  done(tempsOf(board));
+  }, std::move(done));
 }
 
 TempsReading Session::tempsOf(int board) const {
@@ -434,18 +424,13 @@ Result<FlagsReading> Session::readFlags(int board) {
 }
 
 void Session::readFlags(int board, Completion<FlagsReading> done) {
-  if (Done d = inStack(board); !d) return done(d.error());
-  if (cycleRuns())
-    return fromCycle<FlagsReading>(ReadCommand::RDFLG, board, [this, board] { return flagsOf(board); }, std::move(done));
-  const Done read = addressed(board, false, [&] {
+  readOrWait<FlagsReading>(board, ReadCommand::RDFLG, &Session::flagsOf, [&] {
     if (Done d = readWithRetries(board, ReadCommand::RDFLG, &commands::RDFLG_ADDRESSABLE_PEC); !d) return d;
     // As the READ FLAG button: the flags go into the cells' statuses.
     display::SET_CELLstatus(m_);
     display::DISPLAY_CELLstatus(m_);
     return Done{};
-  });
-  if (!read) return done(read.error());
-  done(flagsOf(board));
+  }, std::move(done));
 }
 
 FlagsReading Session::flagsOf(int board) const {
@@ -611,6 +596,15 @@ Result<T> Session::now(const std::function<void(Completion<T>)>& ask) {
   ask([&answer](Result<T> r) { answer.emplace(std::move(r)); });
   if (!answer) return error(Fault::NotTaken, "the read did not answer");  // not while no cycle runs
   return std::move(*answer);
+}
+
+template <class T>
+void Session::readOrWait(int board, ReadCommand c, T (Session::*of)(int) const, const std::function<Done()>& read,
+                         Completion<T> done) {
+  if (Done d = inStack(board); !d) return done(d.error());
+  if (cycleRuns()) return fromCycle<T>(c, board, [this, board, of] { return (this->*of)(board); }, std::move(done));
+  if (Done d = addressed(board, false, read); !d) return done(d.error());
+  done((this->*of)(board));
 }
 
 template <class T>

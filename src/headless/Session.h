@@ -363,6 +363,11 @@ class Session {
   Result<T> now(const std::function<void(Completion<T>)>& ask);
   template <class T>
   void fromCycle(state::ReadCommand c, int board, std::function<T()> take, Completion<T> done);
+  // A reading of `board`: the cycle's next one of `c` while it runs, else
+  // `read` addressed to the board; then what `of` takes of the stack.
+  template <class T>
+  void readOrWait(int board, state::ReadCommand c, T (Session::*of)(int) const, const std::function<Done()>& read,
+                  Completion<T> done);
   Result<std::vector<BoardSnapshot>> snapshots() const;
   // Done when the operator has written every edit of `board`;
   // ControlUnavailable naming the board while edits are unwritten.

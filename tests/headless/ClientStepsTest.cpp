@@ -42,6 +42,15 @@ struct OperatorsView {
   bool operator==(const OperatorsView&) const = default;
 };
 
+// `boards` simulated boards on a bare window, the stack sized to them.
+context::Monitor& simulatedStack(test::MonitorFixture& f, int boards) {
+  sim::SimOptions o;
+  o.boards = boards;
+  context::Monitor& m = f.startOnSimulator(o);
+  app::chooseBoards(m, boards);
+  return m;
+}
+
 struct WrittenStrings : link::TransactionObserver {
   std::vector<std::string> written;
   void transactionDone(const link::Transaction& t) override { written.push_back(t.written); }
@@ -136,10 +145,7 @@ TEST(ClientSteps, AReadDuringACycleIsTheCyclesNextReadingOfThatBoard) {
 // the operator's selection stays; the displays show the selected board.
 TEST(ClientSteps, AReadWithNoCycleAddressesItsBoardAndKeepsTheSelection) {
   test::MonitorFixture f;
-  sim::SimOptions o;
-  o.boards = 3;
-  context::Monitor& m = f.startOnSimulator(o);
-  app::chooseBoards(m, 3);
+  context::Monitor& m = simulatedStack(f, 3);
   f.simulator->setCellVolts(2, 4, 3.456);
   Session guest(m, {});
   app::setBroadcast(m, 2, false);  // STCVAD addressed by the board read
@@ -158,48 +164,43 @@ TEST(ClientSteps, AReadWithNoCycleAddressesItsBoardAndKeepsTheSelection) {
   EXPECT_EQ(OperatorsView::of(m), before);
 }
 
-// A cycle that never reaches the board: the wait ends with a reason.
-TEST(ClientSteps, AReadTheCycleDoesNotAnswerInTimeFails) {
-  test::MonitorFixture f;
-  sim::SimOptions o;
-  o.boards = 3;
-  context::Monitor& m = f.startOnSimulator(o);
-  app::chooseBoards(m, 3);
-  SessionOptions so;
-  so.cycleWaitMs = 1000;
-  Session guest(m, so);
-  ASSERT_TRUE(app::toggleContinuous(m));
-  ASSERT_EQ(m.stack.OnOff, 1);
-  std::optional<Result<FlagsReading>> flags;
-  guest.readFlags(2, [&](Result<FlagsReading> r) { flags.emplace(std::move(r)); });
-  f.clock.when += std::chrono::milliseconds(1001);
-  app::timerTick(m);  // reads board 1's cells, then looks at the waits
-  ASSERT_TRUE(flags);
-  ASSERT_FALSE(*flags);
-  EXPECT_EQ(flags->error().kind, Fault::NotTaken);
-  EXPECT_EQ(flags->error().board, 2);
-  EXPECT_EQ(flags->error().command, "RDFLG");
-}
-
-// The operator stops the cycle while a client waits for it: the wait ends
-// at once with that reason, not at its time-out.
-TEST(ClientSteps, AWaitEndsWhenTheCycleStops) {
-  test::MonitorFixture f;
-  sim::SimOptions o;
-  o.boards = 3;
-  context::Monitor& m = f.startOnSimulator(o);
-  app::chooseBoards(m, 3);
-  Session guest(m, {});
-  ASSERT_TRUE(app::toggleContinuous(m));
-  std::optional<Result<FlagsReading>> flags;
-  guest.readFlags(2, [&](Result<FlagsReading> r) { flags.emplace(std::move(r)); });
-  ASSERT_TRUE(app::toggleContinuous(m));
-  ASSERT_EQ(m.stack.OnOff, 0);
-  guest.expireWaits();
-  ASSERT_TRUE(flags);
-  ASSERT_FALSE(*flags);
-  EXPECT_EQ(flags->error().kind, Fault::NotTaken);
-  EXPECT_NE(flags->error().text.find("the cycle stopped"), std::string::npos) << flags->error().text;
+// A wait the cycle does not answer ends with a reason: at its time-out
+// when the cycle never reaches the board, at once when the operator stops
+// the cycle.
+TEST(ClientSteps, AWaitTheCycleDoesNotAnswerEndsWithAReason) {
+  {
+    test::MonitorFixture f;
+    context::Monitor& m = simulatedStack(f, 3);
+    SessionOptions so;
+    so.cycleWaitMs = 1000;
+    Session guest(m, so);
+    ASSERT_TRUE(app::toggleContinuous(m));
+    ASSERT_EQ(m.stack.OnOff, 1);
+    std::optional<Result<FlagsReading>> flags;
+    guest.readFlags(2, [&](Result<FlagsReading> r) { flags.emplace(std::move(r)); });
+    f.clock.when += std::chrono::milliseconds(1001);
+    app::timerTick(m);  // reads board 1's cells, then looks at the waits
+    ASSERT_TRUE(flags);
+    ASSERT_FALSE(*flags);
+    EXPECT_EQ(flags->error().kind, Fault::NotTaken);
+    EXPECT_EQ(flags->error().board, 2);
+    EXPECT_EQ(flags->error().command, "RDFLG");
+  }
+  {
+    test::MonitorFixture f;
+    context::Monitor& m = simulatedStack(f, 3);
+    Session guest(m, {});
+    ASSERT_TRUE(app::toggleContinuous(m));
+    std::optional<Result<FlagsReading>> flags;
+    guest.readFlags(2, [&](Result<FlagsReading> r) { flags.emplace(std::move(r)); });
+    ASSERT_TRUE(app::toggleContinuous(m));
+    ASSERT_EQ(m.stack.OnOff, 0);
+    guest.expireWaits();
+    ASSERT_TRUE(flags);
+    ASSERT_FALSE(*flags);
+    EXPECT_EQ(flags->error().kind, Fault::NotTaken);
+    EXPECT_NE(flags->error().text.find("the cycle stopped"), std::string::npos) << flags->error().text;
+  }
 }
 
 // A whole-stack read asked for between a board's cells and its flags is not
@@ -207,10 +208,7 @@ TEST(ClientSteps, AWaitEndsWhenTheCycleStops) {
 // after the request, its cells as new as its flags.
 TEST(ClientSteps, AWholeStackReadDuringACycleIsOneWholeVisitOfEachBoard) {
   test::MonitorFixture f;
-  sim::SimOptions o;
-  o.boards = 2;
-  context::Monitor& m = f.startOnSimulator(o);
-  app::chooseBoards(m, 2);
+  context::Monitor& m = simulatedStack(f, 2);
   Session guest(m, {});
   f.simulator->setCellVolts(0, 1, 3.000);
   ASSERT_TRUE(app::toggleContinuous(m));
@@ -233,10 +231,7 @@ TEST(ClientSteps, AWholeStackReadDuringACycleIsOneWholeVisitOfEachBoard) {
 // operator edits board 2 without writing, a client's write is refused.
 TEST(ClientSteps, AClientsWriteStartsFromTheLastWrittenBytesAndWaitsForTheOperatorsEdits) {
   test::MonitorFixture f;
-  sim::SimOptions o;
-  o.boards = 3;
-  context::Monitor& m = f.startOnSimulator(o);
-  app::chooseBoards(m, 3);
+  context::Monitor& m = simulatedStack(f, 3);
   Session guest(m, {});
   app::setBroadcast(m, 5, false);
   ASSERT_TRUE(app::selectBoard(m, 1));
@@ -321,10 +316,7 @@ TEST(ClientSteps, DischargeOffNamesEachBoardVerifiedOrUnreachable) {
 TEST(ClientSteps, TheProgramsEndOpensTheSwitchesAControllerClosed) {
   for (const int status : {0, context::kExitRefused}) {
     test::MonitorFixture f;
-    sim::SimOptions o;
-    o.boards = 2;
-    context::Monitor& m = f.startOnSimulator(o);
-    app::chooseBoards(m, 2);
+    context::Monitor& m = simulatedStack(f, 2);
     Session guest(m, {});
     ConfigChange on;
     on.discharge = 0x0FFF;
